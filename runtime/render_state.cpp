@@ -1,0 +1,110 @@
+// The GL state that holds for the whole run, the named colour sets the
+// scenes light and colour with, and the table of the nineteen textures.
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <cstdio>
+
+#include "platform/vardel.h"
+#include "runtime/demo_state.h"
+
+// The projection keeps the 4:3 shape whatever the window's size. The aspect
+// ratio is the float 1.3333 widened to double, not 4/3.
+static const double field_of_view = 45.0;
+static const double aspect_ratio = static_cast<double>(1.3333f);
+static const double near_plane = 0.001;
+static const double far_plane = 250.0;
+
+TextureId texture_table[texture_slots] = {};
+
+const Colour4 light_ambient_dim = {0.3f, 0.3f, 0.3f, 1.0f};
+const Colour4 light_ambient_black = {0.0f, 0.0f, 0.0f, 1.0f};
+const Colour4 light_ambient_white = {1.0f, 1.0f, 1.0f, 1.0f};
+const Colour4 light_diffuse_white = {1.0f, 1.0f, 1.0f, 1.0f};
+const Colour4 light_specular_white = {1.0f, 1.0f, 1.0f, 1.0f};
+const Colour4 light_position_origin = {0.0f, 0.0f, 0.0f, 1.0f};
+
+const MaterialSet glow_material = {
+    {0.0f, 0.0f, 0.0f, 1.0f},
+    {0.0f, 0.0f, 0.0f, 1.0f},
+    {0.9f, 0.9f, 0.9f, 1.0f},
+    {0.95f, 0.65f, 0.0f, 1.0f},
+};
+const MaterialSet matte_material = {
+    {1.0f, 1.0f, 1.0f, 1.0f},
+    {1.0f, 1.0f, 1.0f, 1.0f},
+    {0.0f, 0.0f, 0.0f, 1.0f},
+    {0.0f, 0.0f, 0.0f, 1.0f},
+};
+const MaterialSet amber_material = {
+    {0.9f, 0.6f, 0.0f, 0.7f},
+    {0.9f, 0.6f, 0.0f, 0.7f},
+    {0.1f, 0.1f, 0.1f, 0.7f},
+    {0.0f, 0.0f, 0.0f, 0.7f},
+};
+
+struct TextureFile {
+    int slot;
+    const char* file;
+    const char* message;   // not always the file's stem: "ts2.png" says "ts"
+};
+
+// Slot order is load order. Slot 10 is never loaded and stays 0; the tile
+// images skip the number 5.
+static const TextureFile texture_files[] = {
+    {0, "af.png", "could not load image af..."},
+    {1, "sticks8.png", "could not load image sticks8..."},
+    {2, "tentacle.png", "could not load image tentacle..."},
+    {3, "ts2.png", "could not load image ts..."},
+    {4, "sticks7.png", "could not load image sticks7..."},
+    {5, "cubes.png", "could not load image cubes..."},
+    {6, "1.png", "could not load image 1..."},
+    {7, "2.png", "could not load image 2..."},
+    {8, "3.png", "could not load image 3..."},
+    {9, "4.png", "could not load image 4..."},
+    {11, "6.png", "could not load image 6..."},
+    {12, "7.png", "could not load image 7..."},
+    {13, "8.png", "could not load image 8..."},
+    {14, "pz.png", "could not load image pz..."},
+    {15, "el.png", "could not load image el..."},
+    {16, "tovl.png", "could not load image tovl..."},
+    {17, "cb.png", "could not load image cb..."},
+    {18, "ttx.png", "could not load image ttx..."},
+    {19, "cred2.png", "could not load image cred..."},
+};
+
+static void load_textures()
+{
+    for (const TextureFile& image : texture_files) {
+        texture_table[image.slot] = vardel::LoadTexture(image.file);
+        if (texture_table[image.slot] == texture_failed) {
+            std::fputs(image.message, stderr);
+            std::fputc('\n', stderr);
+            std::fflush(stderr);
+        }
+    }
+}
+
+void init_render_state()
+{
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(field_of_view, aspect_ratio, near_plane, far_plane);
+    glMatrixMode(GL_MODELVIEW);
+
+    // The model-view matrix is still the identity: light 0 starts at the eye.
+    glLightfv(GL_LIGHT0, GL_AMBIENT, components(light_ambient_dim));
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, components(light_diffuse_white));
+    glLightfv(GL_LIGHT0, GL_SPECULAR, components(light_specular_white));
+    glLightfv(GL_LIGHT0, GL_POSITION, components(light_position_origin));
+
+    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glShadeModel(GL_SMOOTH);
+    glBlendFunc(GL_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR);
+    glEnable(GL_BLEND);
+
+    load_textures();
+}

@@ -1,0 +1,9 @@
+// Placeholder until the scene is drawn: the frame is only swapped.
+#include <GL/freeglut.h>
+
+#include "scenes/scenes.h"
+
+void scene_cube_lattice()
+{
+    glutSwapBuffers();
+}

@@ -1,0 +1,95 @@
+// Recording doubles of GLUT and the music layer for the start-up test.
+// glutCreateWindow brings up a real offscreen context, so the render state
+// that start-up sets can be read back from GL itself.
+#include "startup/recording_doubles.h"
+
+#include <GL/freeglut.h>
+
+#include "platform/offscreen_host.h"
+#include "platform/sound.h"
+#include "platform/ticks.h"
+
+std::vector<std::string> startup_calls;
+std::uint32_t startup_ticks = 0;
+void (*registered_display)() = nullptr;
+void (*registered_idle)() = nullptr;
+void (*registered_keyboard)(unsigned char, int, int) = nullptr;
+void (*registered_menu)(int) = nullptr;
+
+static void note(const std::string& call) { startup_calls.push_back(call); }
+
+std::uint32_t tick_count()
+{
+    note("tick_count");
+    return startup_ticks;
+}
+
+void glutInit(int* argc, char** argv)
+{
+    std::string text = "glutInit(" + std::to_string(*argc);
+    for (int i = 0; i < *argc; ++i) {
+        text += std::string(" ") + argv[i];
+    }
+    note(text + ")");
+}
+void glutInitDisplayMode(unsigned int mode) { note("glutInitDisplayMode(" + std::to_string(mode) + ")"); }
+int glutCreateWindow(const char* title)
+{
+    note(std::string("glutCreateWindow(") + title + ")");
+    offscreen::open(320, 240);
+    return 1;
+}
+void glutFullScreen() { note("glutFullScreen"); }
+void glutSetCursor(int cursor) { note("glutSetCursor(" + std::to_string(cursor) + ")"); }
+int glutCreateMenu(void (*callback)(int))
+{
+    registered_menu = callback;
+    note("glutCreateMenu");
+    return 1;
+}
+void glutAddMenuEntry(const char* label, int value)
+{
+    note(std::string("glutAddMenuEntry(") + label + ", " + std::to_string(value) + ")");
+}
+void glutAttachMenu(int button) { note("glutAttachMenu(" + std::to_string(button) + ")"); }
+void glutDisplayFunc(void (*callback)())
+{
+    registered_display = callback;
+    note("glutDisplayFunc");
+}
+void glutIdleFunc(void (*callback)())
+{
+    registered_idle = callback;
+    note("glutIdleFunc");
+}
+void glutKeyboardFunc(void (*callback)(unsigned char, int, int))
+{
+    registered_keyboard = callback;
+    note("glutKeyboardFunc");
+}
+void glutMainLoop() { note("glutMainLoop"); }
+void glutPostRedisplay() { note("glutPostRedisplay"); }
+void glutSwapBuffers() { note("glutSwapBuffers"); }
+
+namespace sound {
+struct Stream {};
+static Stream opened;
+
+bool Init(int mix_rate, int channels, unsigned flags)
+{
+    note("sound::Init(" + std::to_string(mix_rate) + ", " + std::to_string(channels) + ", " +
+         std::to_string(flags) + ")");
+    return true;
+}
+Stream* StreamOpen(const char* file, unsigned mode, int offset, int length)
+{
+    note(std::string("sound::StreamOpen(") + file + ", " + std::to_string(mode) + ", " +
+         std::to_string(offset) + ", " + std::to_string(length) + ")");
+    return &opened;
+}
+bool StreamPlay(int channel, Stream* stream)
+{
+    note("sound::StreamPlay(" + std::to_string(channel) + (stream == &opened ? ", opened stream)" : ", ?)"));
+    return true;
+}
+}  // namespace sound

@@ -1,0 +1,213 @@
+// Start-up as a whole: the program's own main, run against recording
+// doubles of GLUT and the music layer and a real offscreen GL context.
+#include <GL/freeglut.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "runtime/demo_state.h"
+#include "scenes/scenes.h"
+#include "startup/recording_doubles.h"
+#include "support/gl_recorder.h"
+
+int ostrel_main(int argc, char** argv);
+
+namespace {
+
+// main runs once for the whole program; every test reads what it left.
+struct StartUp {
+    std::vector<GlCall> gl_calls;
+    std::string standard_error;
+    int result = -1;
+};
+
+const StartUp& start_up()
+{
+    static StartUp s = [] {
+        StartUp run;
+        startup_ticks = 4000000123u;   // a machine up for 46 days
+        char program[] = "ostrel";
+        char option[] = "-display";
+        char value[] = ":99";
+        char* argv[] = {program, option, value, nullptr};
+        testing::internal::CaptureStderr();
+        recorder::start();
+        run.result = ostrel_main(3, argv);
+        run.gl_calls = recorder::stop();
+        run.standard_error = testing::internal::GetCapturedStderr();
+        return run;
+    }();
+    return s;
+}
+
+TEST(StartUp, CallsGlutAndTheMusicInOrder)
+{
+    const std::vector<std::string> expected = {
+        "glutInit(3 ostrel -display :99)",
+        "glutInitDisplayMode(58)",   // double, depth, stencil and alpha
+        "glutCreateWindow(ostrel)",
+        "glutFullScreen",
+        "glutSetCursor(101)",
+        "glutCreateMenu",
+        "glutAddMenuEntry(Exit, 1)",
+        "glutAttachMenu(2)",
+        "glutDisplayFunc",
+        "glutIdleFunc",
+        "glutKeyboardFunc",
+        "tick_count",
+        "sound::Init(44100, 32, 2)",
+        "sound::StreamOpen(0409.ogg, 2, 0, 0)",
+        "sound::StreamPlay(0, opened stream)",
+        "glutMainLoop",
+    };
+    EXPECT_EQ(start_up().result, 0);
+    EXPECT_EQ(startup_calls, expected);
+}
+
+TEST(StartUp, RegistersTheIntroTheFrameDriverAndTheKeys)
+{
+    start_up();
+    EXPECT_EQ(registered_display, &scene_intro);
+    EXPECT_EQ(registered_idle, &frame_tick);
+    EXPECT_EQ(registered_keyboard, &on_key);
+    EXPECT_EQ(registered_menu, &on_menu);
+}
+
+TEST(StartUp, TakesTheClockZeroAfterLoadingAsAFloat)
+{
+    start_up();
+    // 4 000 000 123 needs 32 bits; as a float it rounds to 24 significant bits.
+    EXPECT_EQ(start_ticks, 4000000000.0f);
+    EXPECT_EQ(start_ticks, static_cast<float>(4000000123u));
+}
+
+TEST(StartUp, SetsTheRenderStateInOrder)
+{
+    const std::vector<GlCall>& calls = start_up().gl_calls;
+    const std::vector<std::string> expected = {
+        "glClearColor(0, 0, 0, 1)",
+        "glMatrixMode(5889)",
+        "glLoadIdentity()",
+        "gluPerspective(45, 1.33329999, 0.001, 250)",
+        "glMatrixMode(5888)",
+        "glLightfv(16384, 4608, 0.300000012, 0.300000012, 0.300000012, 1)",
+        "glLightfv(16384, 4609, 1, 1, 1, 1)",
+        "glLightfv(16384, 4610, 1, 1, 1, 1)",
+        "glLightfv(16384, 4611, 0, 0, 0, 1)",
+        "glHint(3152, 4354)",
+        "glEnable(2896)",
+        "glEnable(16384)",
+        "glShadeModel(7425)",
+        "glBlendFunc(768, 769)",
+        "glEnable(3042)",
+    };
+    ASSERT_GE(calls.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(recorder::describe(calls[i]), expected[i]) << "call " << i;
+    }
+    // The aspect ratio is the float 1.3333 widened, not 4/3.
+    EXPECT_EQ(calls[3].args[1], static_cast<double>(1.3333f));
+}
+
+TEST(StartUp, LeavesTheProjectionAndLightAsGlReportsThem)
+{
+    start_up();
+    GLfloat projection[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    const double f = 1.0 / std::tan(45.0 * M_PI / 360.0);
+    const double aspect = static_cast<double>(1.3333f);
+    const double n = 0.001, far = 250.0;
+    const double expected[16] = {f / aspect, 0, 0, 0, 0, f, 0, 0,
+                                 0, 0, (far + n) / (n - far), -1, 0, 0, 2 * far * n / (n - far), 0};
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_NEAR(projection[i], expected[i], 1e-5) << "element " << i;
+    }
+    GLint mode = 0;
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    EXPECT_EQ(mode, GL_MODELVIEW);
+
+    struct LightValue {
+        GLenum name;
+        float expected[4];
+    };
+    const LightValue light[] = {
+        {GL_AMBIENT, {0.3f, 0.3f, 0.3f, 1}},
+        {GL_DIFFUSE, {1, 1, 1, 1}},
+        {GL_SPECULAR, {1, 1, 1, 1}},
+        {GL_POSITION, {0, 0, 0, 1}},   // at the eye
+    };
+    for (const LightValue& value : light) {
+        GLfloat got[4];
+        glGetLightfv(GL_LIGHT0, value.name, got);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(got[i], value.expected[i]) << "light value " << value.name << "[" << i << "]";
+        }
+    }
+
+    EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+    EXPECT_TRUE(glIsEnabled(GL_LIGHT0));
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+    GLint source = 0, destination = 0, shade = 0;
+    glGetIntegerv(GL_BLEND_SRC, &source);
+    glGetIntegerv(GL_BLEND_DST, &destination);
+    glGetIntegerv(GL_SHADE_MODEL, &shade);
+    EXPECT_EQ(source, GL_SRC_COLOR);
+    EXPECT_EQ(destination, GL_ONE_MINUS_SRC_COLOR);
+    EXPECT_EQ(shade, GL_SMOOTH);
+    GLfloat clear[4];
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+    EXPECT_EQ(std::vector<float>(clear, clear + 4), (std::vector<float>{0, 0, 0, 1}));
+}
+
+TEST(StartUp, ReportsEveryMissingImageInSlotOrder)
+{
+    // The tests run where no image exists.
+    const std::string expected =
+        "could not load image af...\n"
+        "could not load image sticks8...\n"
+        "could not load image tentacle...\n"
+        "could not load image ts...\n"
+        "could not load image sticks7...\n"
+        "could not load image cubes...\n"
+        "could not load image 1...\n"
+        "could not load image 2...\n"
+        "could not load image 3...\n"
+        "could not load image 4...\n"
+        "could not load image 6...\n"
+        "could not load image 7...\n"
+        "could not load image 8...\n"
+        "could not load image pz...\n"
+        "could not load image el...\n"
+        "could not load image tovl...\n"
+        "could not load image cb...\n"
+        "could not load image ttx...\n"
+        "could not load image cred...\n";
+    EXPECT_EQ(start_up().standard_error, expected);
+    for (int slot = 0; slot < texture_slots; ++slot) {
+        EXPECT_EQ(texture_table[slot], slot == 10 ? 0u : texture_failed) << "slot " << slot;
+    }
+}
+
+TEST(StartUpDeathTest, EscapeAndTheMenuEndWithStatusZero)
+{
+    EXPECT_EXIT(on_key(27, 10, 10), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(on_menu(1), testing::ExitedWithCode(0), "");
+}
+
+TEST(StartUp, OtherKeysAndMenuValuesDoNothing)
+{
+    for (int key = 0; key < 256; ++key) {
+        if (key != 27) {
+            on_key(static_cast<unsigned char>(key), 0, 0);
+        }
+    }
+    on_menu(0);
+    on_menu(2);
+    on_menu(-1);
+    SUCCEED() << "still running";
+}
+
+}  // namespace
