@@ -1,12 +1,18 @@
-// The texture library on libpng's simplified API. Every PNG the library can
-// read (grey, palette, 16-bit, with or without alpha, interlaced) arrives as
-// 8-bit RGBA rows, top row first, which become texture rows from t = 0 up.
+// The texture library on libpng. Every PNG (grey, palette, 16-bit, with or
+// without alpha, interlaced) is expanded to 8-bit RGBA rows, top row first,
+// which become texture rows from t = 0 up.
+//
+// libpng's simplified reader would be shorter, but the one Debian 12 ships
+// scrambles the even rows of 16-bit interlaced images, so this uses the
+// full reader with its transforms, quiet error handlers and its own limits.
 #include "platform/vardel.h"
 
 #include <GL/gl.h>
 #include <png.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -14,33 +20,68 @@ namespace vardel {
 
 static const std::uint32_t load_failed = 0xFFFFFFFFu;
 
-// Decodes an image whose header has been read, once its size is known to fit.
-// Sizes are computed in 64 bits: PNG_IMAGE_SIZE wraps at 32.
-static std::uint32_t decode_and_upload(png_image& image)
+// Where libpng reads from: a file or bytes in memory.
+struct PngSource {
+    std::FILE* file;
+    const png_byte* bytes;
+    std::size_t size;
+    std::size_t offset;
+};
+
+static void read_source(png_structp png, png_bytep out, png_size_t count)
 {
-    GLint max_size = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_size);
-    if (image.width == 0 || image.height == 0 || max_size <= 0 ||
-        image.width > static_cast<png_uint_32>(max_size) ||
-        image.height > static_cast<png_uint_32>(max_size)) {
-        png_image_free(&image);
-        return load_failed;
+    PngSource* source = static_cast<PngSource*>(png_get_io_ptr(png));
+    if (source->file != nullptr) {
+        if (std::fread(out, 1, count, source->file) != count) {
+            png_error(png, "read error");
+        }
+        return;
     }
+    if (count > source->size - source->offset) {
+        png_error(png, "truncated");
+    }
+    std::memcpy(out, source->bytes + source->offset, count);
+    source->offset += count;
+}
 
-    image.format = PNG_FORMAT_RGBA;
-    const std::uint64_t bytes = std::uint64_t{image.width} * image.height * 4u;
-    std::vector<png_byte> pixels;
-    try {
-        pixels.resize(static_cast<std::size_t>(bytes));
-    } catch (const std::bad_alloc&) {
-        png_image_free(&image);
-        return load_failed;
-    }
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
-        png_image_free(&image);
-        return load_failed;
-    }
+// A failed image says nothing: the caller reports it in its own words.
+static void quiet_error(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+static void quiet_warning(png_structp, png_const_charp) {}
 
+// These two hold only plain values, so libpng's longjmp skips no destructor.
+static bool read_header(png_structp png, png_infop info, png_uint_32* width, png_uint_32* height)
+{
+    if (setjmp(png_jmpbuf(png))) {
+        return false;
+    }
+    png_read_info(png, info);
+    const int colour_type = png_get_color_type(png, info);
+    const bool has_alpha = (colour_type & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS);
+    png_set_expand(png);          // palette to RGB, grey below 8 bits to 8, tRNS to alpha
+    png_set_scale_16(png);        // 16 bits to 8, rounded
+    png_set_gray_to_rgb(png);
+    if (!has_alpha) {
+        png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    }
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    *width = png_get_image_width(png, info);
+    *height = png_get_image_height(png, info);
+    return png_get_rowbytes(png, info) == std::size_t{*width} * 4;
+}
+
+static bool read_rows(png_structp png, png_bytepp rows)
+{
+    if (setjmp(png_jmpbuf(png))) {
+        return false;
+    }
+    png_read_image(png, rows);
+    png_read_end(png, nullptr);
+    return true;
+}
+
+static std::uint32_t upload(const std::vector<png_byte>& pixels, png_uint_32 width, png_uint_32 height)
+{
     while (glGetError() != GL_NO_ERROR) {
     }
     GLuint texture = 0;
@@ -54,8 +95,8 @@ static std::uint32_t decode_and_upload(png_image& image)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(image.width),
-                 static_cast<GLsizei>(image.height), 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0,
+                 GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     const bool uploaded = glGetError() == GL_NO_ERROR;
     glBindTexture(GL_TEXTURE_2D, 0);
     if (!uploaded || texture == 0 || texture == load_failed) {
@@ -65,26 +106,81 @@ static std::uint32_t decode_and_upload(png_image& image)
     return texture;
 }
 
-std::uint32_t LoadTexture(const char* file_name)
+// The size is checked against the GL's limit from the header alone, before
+// anything is allocated; sizes are computed in 64 bits.
+static std::uint32_t decode(PngSource& source)
 {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (file_name == nullptr || !png_image_begin_read_from_file(&image, file_name)) {
-        png_image_free(&image);
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, quiet_error, quiet_warning);
+    if (png == nullptr) {
         return load_failed;
     }
-    return decode_and_upload(image);
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return load_failed;
+    }
+    png_set_read_fn(png, &source, read_source);
+    // Text and colour-profile chunks play no part in a texture; skipping them
+    // unread means a compressed chunk can never inflate into memory.
+    static const png_byte skipped_chunks[] = {'t', 'E', 'X', 't', 0, 'z', 'T', 'X', 't', 0,
+                                              'i', 'T', 'X', 't', 0, 'i', 'C', 'C', 'P', 0};
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, skipped_chunks, 4);
+
+    std::uint32_t texture = load_failed;
+    png_uint_32 width = 0, height = 0;
+    GLint max_size = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_size);
+    if (read_header(png, info, &width, &height) && width > 0 && height > 0 && max_size > 0 &&
+        width <= static_cast<png_uint_32>(max_size) && height <= static_cast<png_uint_32>(max_size)) {
+        const std::uint64_t row_bytes = std::uint64_t{width} * 4u;
+        std::vector<png_byte> pixels;
+        std::vector<png_bytep> rows;
+        try {
+            pixels.resize(static_cast<std::size_t>(row_bytes * height));
+            rows.resize(height);
+        } catch (const std::bad_alloc&) {
+            pixels.clear();
+        }
+        if (!pixels.empty()) {
+            for (png_uint_32 y = 0; y < height; ++y) {
+                rows[y] = pixels.data() + row_bytes * y;
+            }
+            if (read_rows(png, rows.data())) {
+                texture = upload(pixels, width, height);
+            }
+        }
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    return texture;
+}
+
+std::uint32_t LoadTexture(const char* file_name)
+{
+    if (file_name == nullptr) {
+        return load_failed;
+    }
+    std::FILE* file = std::fopen(file_name, "rb");
+    if (file == nullptr) {
+        return load_failed;
+    }
+    png_byte signature[8];
+    std::uint32_t texture = load_failed;
+    if (std::fread(signature, 1, sizeof signature, file) == sizeof signature &&
+        png_sig_cmp(signature, 0, sizeof signature) == 0 && std::fseek(file, 0, SEEK_SET) == 0) {
+        PngSource source{file, nullptr, 0, 0};
+        texture = decode(source);
+    }
+    std::fclose(file);
+    return texture;
 }
 
 std::uint32_t LoadTextureFromMemory(const void* bytes, std::size_t size)
 {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (bytes == nullptr || size == 0 || !png_image_begin_read_from_memory(&image, bytes, size)) {
-        png_image_free(&image);
+    if (bytes == nullptr || size < 8 || png_sig_cmp(static_cast<png_const_bytep>(bytes), 0, 8) != 0) {
         return load_failed;
     }
-    return decode_and_upload(image);
+    PngSource source{nullptr, static_cast<const png_byte*>(bytes), size, 0};
+    return decode(source);
 }
 
 void EnableTexture(std::uint32_t texture)

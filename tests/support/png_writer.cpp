@@ -1,0 +1,122 @@
+#include "support/png_writer.h"
+
+#include <png.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+bool write_png(const std::string& path, int width, int height, int colour_type, int bit_depth,
+               bool interlaced, const std::function<Rgba(int, int)>& colour_at)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        return false;
+    }
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, width, height, bit_depth, colour_type,
+                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+
+    std::vector<Rgba> palette;
+    auto palette_index = [&](const Rgba& c) {
+        for (std::size_t i = 0; i < palette.size(); ++i) {
+            if (palette[i] == c) {
+                return static_cast<int>(i);
+            }
+        }
+        palette.push_back(c);
+        return static_cast<int>(palette.size() - 1);
+    };
+
+    const int bytes_per_sample = bit_depth == 16 ? 2 : 1;
+    std::vector<std::vector<png_byte>> rows(height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const Rgba c = colour_at(x, y);
+            std::vector<std::uint8_t> samples;
+            switch (colour_type) {
+            case PNG_COLOR_TYPE_GRAY: samples = {c.r}; break;
+            case PNG_COLOR_TYPE_GRAY_ALPHA: samples = {c.r, c.a}; break;
+            case PNG_COLOR_TYPE_RGB: samples = {c.r, c.g, c.b}; break;
+            case PNG_COLOR_TYPE_RGB_ALPHA: samples = {c.r, c.g, c.b, c.a}; break;
+            default: samples = {static_cast<std::uint8_t>(palette_index(c))}; break;
+            }
+            for (std::uint8_t s : samples) {
+                for (int b = 0; b < bytes_per_sample; ++b) {
+                    rows[y].push_back(s);
+                }
+            }
+        }
+    }
+    if (colour_type == PNG_COLOR_TYPE_PALETTE) {
+        std::vector<png_color> colours;
+        std::vector<png_byte> alphas;
+        for (const Rgba& c : palette) {
+            colours.push_back(png_color{c.r, c.g, c.b});
+            alphas.push_back(c.a);
+        }
+        png_set_PLTE(png, info, colours.data(), static_cast<int>(colours.size()));
+        png_set_tRNS(png, info, alphas.data(), static_cast<int>(alphas.size()), nullptr);
+    }
+    std::vector<png_bytep> row_pointers;
+    for (auto& row : rows) {
+        row_pointers.push_back(row.data());
+    }
+    png_write_info(png, info);
+    png_write_image(png, row_pointers.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(file) == 0;
+}
+
+static void append_chunk(std::vector<std::uint8_t>& out, const char* type, const std::vector<std::uint8_t>& data)
+{
+    const std::uint32_t length = static_cast<std::uint32_t>(data.size());
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        out.push_back(static_cast<std::uint8_t>(length >> shift));
+    }
+    std::vector<std::uint8_t> typed(type, type + 4);
+    typed.insert(typed.end(), data.begin(), data.end());
+    out.insert(out.end(), typed.begin(), typed.end());
+    const std::uint32_t crc = static_cast<std::uint32_t>(crc32(0, typed.data(), static_cast<uInt>(typed.size())));
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        out.push_back(static_cast<std::uint8_t>(crc >> shift));
+    }
+}
+
+std::vector<std::uint8_t> png_with_header(std::uint32_t width, std::uint32_t height)
+{
+    std::vector<std::uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<std::uint8_t> ihdr;
+    for (std::uint32_t value : {width, height}) {
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            ihdr.push_back(static_cast<std::uint8_t>(value >> shift));
+        }
+    }
+    ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});   // 8-bit RGBA, no interlace
+    append_chunk(out, "IHDR", ihdr);
+    append_chunk(out, "IDAT", {0x78, 0x9C, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01});
+    append_chunk(out, "IEND", {});
+    return out;
+}
+
+void write_bytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
+{
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::uint8_t> read_bytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}

@@ -1,0 +1,199 @@
+// The texture library: bad files come back as all ones and say nothing;
+// every kind of PNG comes back as an upright RGBA texture.
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/vardel.h"
+#include "support/gl_test.h"
+#include "support/png_writer.h"
+
+namespace {
+
+class TextureLibrary : public GlTest {
+protected:
+    void SetUp() override
+    {
+        GlTest::SetUp();
+        char folder[] = "/tmp/ostrel-texture-XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        dir_ = folder;
+    }
+    void TearDown() override
+    {
+        std::system(("rm -rf '" + dir_ + "'").c_str());
+        GlTest::TearDown();
+    }
+    std::string path(const std::string& name) const { return dir_ + "/" + name; }
+
+    std::string dir_;
+};
+
+GLint max_texture_size()
+{
+    GLint size = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
+    return size;
+}
+
+Rgba noise(int x, int y)
+{
+    const unsigned h = static_cast<unsigned>(x * 73856093 ^ y * 19349663) * 2654435761u;
+    return {static_cast<std::uint8_t>(h >> 24), static_cast<std::uint8_t>(h >> 16),
+            static_cast<std::uint8_t>(h >> 8), 255};
+}
+
+TEST_F(TextureLibrary, RefusesEveryBadFileWithAllOnesAndNoNoise)
+{
+    // A good, incompressible image to cut short.
+    ASSERT_TRUE(write_png(path("good.png"), 64, 64, PNG_COLOR_TYPE_RGB, 8, false, noise));
+    const std::vector<std::uint8_t> good = read_bytes(path("good.png"));
+
+    struct BadFile {
+        const char* what;
+        std::function<void(const std::string&)> make;
+    };
+    const BadFile cases[] = {
+        {"missing", [](const std::string&) {}},
+        {"zero bytes", [](const std::string& p) { write_bytes(p, {}); }},
+        {"truncated in the header", [&](const std::string& p) { write_bytes(p, {good.begin(), good.begin() + 20}); }},
+        {"truncated in the image data",
+         [&](const std::string& p) { write_bytes(p, {good.begin(), good.begin() + good.size() * 6 / 10}); }},
+        {"a JPEG renamed",
+         [](const std::string& p) { write_bytes(p, {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0, 1, 1, 0}); }},
+        {"text renamed", [](const std::string& p) { write_bytes(p, {'h', 'e', 'l', 'l', 'o', '\n'}); }},
+        {"a directory", [](const std::string& p) { mkdir(p.c_str(), 0755); }},
+        {"a dangling link", [](const std::string& p) { ASSERT_EQ(symlink("/nonexistent/x.png", p.c_str()), 0); }},
+        {"claims 100 000 x 100 000", [](const std::string& p) { write_bytes(p, png_with_header(100000, 100000)); }},
+        {"claims 0 x 0", [](const std::string& p) { write_bytes(p, png_with_header(0, 0)); }},
+        {"wider than the largest texture",
+         [](const std::string& p) {
+             ASSERT_TRUE(write_png(p, max_texture_size() + 1, 1, PNG_COLOR_TYPE_RGB, 8, false, noise));
+         }},
+        {"taller than the largest texture",
+         [](const std::string& p) {
+             ASSERT_TRUE(write_png(p, 1, max_texture_size() + 1, PNG_COLOR_TYPE_GRAY, 8, false, noise));
+         }},
+    };
+    for (const BadFile& bad : cases) {
+        const std::string file = path(std::string("bad-") + bad.what);
+        bad.make(file);
+        testing::internal::CaptureStderr();
+        testing::internal::CaptureStdout();
+        const std::uint32_t id = vardel::LoadTexture(file.c_str());
+        const std::string said = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+        EXPECT_EQ(id, 0xFFFFFFFFu) << bad.what;
+        EXPECT_EQ(said, "") << bad.what;
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << bad.what;
+    }
+}
+
+Rgba pattern(int x, int y)
+{
+    return {static_cast<std::uint8_t>(40 * x + 10), static_cast<std::uint8_t>(60 * y + 20),
+            static_cast<std::uint8_t>(200 - 30 * x), static_cast<std::uint8_t>(255 - 50 * y)};
+}
+
+std::vector<std::uint8_t> texels(std::uint32_t id, int width, int height)
+{
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(width) * height * 4);
+    glBindTexture(GL_TEXTURE_2D, id);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return out;
+}
+
+TEST_F(TextureLibrary, LoadsEveryKindOfPngUprightAsRgba)
+{
+    struct Kind {
+        const char* what;
+        int colour_type;
+        int bit_depth;
+        bool interlaced;
+    };
+    const Kind kinds[] = {
+        {"grey 8", PNG_COLOR_TYPE_GRAY, 8, false},
+        {"grey 16", PNG_COLOR_TYPE_GRAY, 16, false},
+        {"grey and alpha 8", PNG_COLOR_TYPE_GRAY_ALPHA, 8, false},
+        {"grey and alpha 16", PNG_COLOR_TYPE_GRAY_ALPHA, 16, false},
+        {"rgb 8", PNG_COLOR_TYPE_RGB, 8, false},
+        {"rgb 16", PNG_COLOR_TYPE_RGB, 16, false},
+        {"rgba 8", PNG_COLOR_TYPE_RGB_ALPHA, 8, false},
+        {"rgba 16", PNG_COLOR_TYPE_RGB_ALPHA, 16, false},
+        {"palette with transparency", PNG_COLOR_TYPE_PALETTE, 8, false},
+        {"rgb interlaced", PNG_COLOR_TYPE_RGB, 8, true},
+        {"rgba 16 interlaced", PNG_COLOR_TYPE_RGB_ALPHA, 16, true},
+    };
+    const int width = 5, height = 3;
+    for (const Kind& kind : kinds) {
+        const std::string file = path(std::string(kind.what) + ".png");
+        ASSERT_TRUE(write_png(file, width, height, kind.colour_type, kind.bit_depth, kind.interlaced, pattern));
+        const std::uint32_t id = vardel::LoadTexture(file.c_str());
+        ASSERT_NE(id, 0xFFFFFFFFu) << kind.what;
+
+        const bool grey = (kind.colour_type & PNG_COLOR_MASK_COLOR) == 0;
+        const bool alpha = (kind.colour_type & PNG_COLOR_MASK_ALPHA) != 0 || kind.colour_type == PNG_COLOR_TYPE_PALETTE;
+        const std::vector<std::uint8_t> got = texels(id, width, height);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                // Row 0 of the texture (t = 0) is the image's top row.
+                const Rgba p = pattern(x, y);
+                const Rgba want = grey ? Rgba{p.r, p.r, p.r, alpha ? p.a : std::uint8_t(255)}
+                                       : Rgba{p.r, p.g, p.b, alpha ? p.a : std::uint8_t(255)};
+                const std::uint8_t* t = &got[(static_cast<std::size_t>(y) * width + x) * 4];
+                EXPECT_EQ((Rgba{t[0], t[1], t[2], t[3]}), want) << kind.what << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST_F(TextureLibrary, MipmapsAndFiltersTrilinearly)
+{
+    ASSERT_TRUE(write_png(path("big.png"), 64, 32, PNG_COLOR_TYPE_RGB, 8, false, noise));
+    const std::uint32_t id = vardel::LoadTexture(path("big.png").c_str());
+    ASSERT_NE(id, 0xFFFFFFFFu);
+    glBindTexture(GL_TEXTURE_2D, id);
+    GLint min_filter = 0, mag_filter = 0, level_width = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &min_filter);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &mag_filter);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 5, GL_TEXTURE_WIDTH, &level_width);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    EXPECT_EQ(min_filter, GL_LINEAR_MIPMAP_LINEAR);
+    EXPECT_EQ(mag_filter, GL_LINEAR);
+    EXPECT_EQ(level_width, 2);   // the chain goes all the way down
+}
+
+TEST_F(TextureLibrary, EnableAndDisableSwitchTexturing)
+{
+    ASSERT_TRUE(write_png(path("one.png"), 2, 2, PNG_COLOR_TYPE_RGB, 8, false, pattern));
+    const std::uint32_t id = vardel::LoadTexture(path("one.png").c_str());
+    ASSERT_NE(id, 0xFFFFFFFFu);
+
+    vardel::EnableTexture(id);
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_TRUE(enabled(GL_TEXTURE_2D));
+    EXPECT_EQ(static_cast<std::uint32_t>(bound), id);
+    vardel::DisableTexture();
+    EXPECT_FALSE(enabled(GL_TEXTURE_2D));
+
+    // The id of a failed load draws untextured, harmlessly.
+    vardel::EnableTexture(0xFFFFFFFFu);
+    EXPECT_FALSE(enabled(GL_TEXTURE_2D));
+    glBegin(GL_QUADS);
+    glVertex3f(-1, -1, -5);
+    glVertex3f(1, -1, -5);
+    glVertex3f(1, 1, -5);
+    glVertex3f(-1, 1, -5);
+    glEnd();
+    vardel::DisableTexture();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+}  // namespace
