@@ -1,9 +1,17 @@
-# Keys: every key but Escape does nothing; Escape ends the show with status 0.
+# The window and the keys: one full-screen window on an opaque depth-24
+# visual; every key but Escape does nothing; Escape ends the show with status 0.
 source "$(dirname "$0")/lib.sh"
 
-start_xvfb
+start_xvfb 1024x768
 start_program env SDL_AUDIODRIVER=dummy
 wait_window
+
+window=$(xdotool search --name '^ostrel$' | head -n1)
+sleep 0.5   # the full-screen request arrives after the first frame
+info=$(xwininfo -id "$window")
+grep -q 'Width: 1024' <<< "$info" || fail "the window is not full screen: $info"
+grep -q 'Height: 768' <<< "$info" || fail "the window is not full screen: $info"
+grep -q 'Depth: 24' <<< "$info" || fail "the window is not on a depth-24 visual: $info"
 
 xdotool key a space Return Left F1 q
 sleep 0.5
