@@ -87,7 +87,10 @@ static void load_textures()
 
 void init_render_state()
 {
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    // Black with no alpha stored: the intro weights its title by the alpha it
+    // was cleared with, and sets its own only for the frame after. An opaque
+    // start would flash the whole title for one frame before its 2-s fade-in.
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     gluPerspective(field_of_view, aspect_ratio, near_plane, far_plane);

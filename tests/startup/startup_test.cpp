@@ -87,7 +87,7 @@ TEST(StartUp, SetsTheRenderStateInOrder)
 {
     const std::vector<GlCall>& calls = start_up().gl_calls;
     const std::vector<std::string> expected = {
-        "glClearColor(0, 0, 0, 1)",
+        "glClearColor(0, 0, 0, 0)",
         "glMatrixMode(5889)",
         "glLoadIdentity()",
         "gluPerspective(45, 1.33329999, 0.001, 250)",
@@ -159,7 +159,7 @@ TEST(StartUp, LeavesTheProjectionAndLightAsGlReportsThem)
     EXPECT_EQ(shade, GL_SMOOTH);
     GLfloat clear[4];
     glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
-    EXPECT_EQ(std::vector<float>(clear, clear + 4), (std::vector<float>{0, 0, 0, 1}));
+    EXPECT_EQ(std::vector<float>(clear, clear + 4), (std::vector<float>{0, 0, 0, 0}));
 }
 
 TEST(StartUp, ReportsEveryMissingImageInSlotOrder)
