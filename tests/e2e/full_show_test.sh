@@ -1,10 +1,11 @@
-# The whole show, fast-forwarded: with every image and the music missing, the
+# The whole show, fast-forwarded (ten times: every scene gets frames even on
+# a slow software renderer): with every image and the music missing, the
 # program reports the nineteen images, registers all eight scenes in order
 # and ends by itself with status 0 once the show time passes 225 s.
 source "$(dirname "$0")/lib.sh"
 
-start_xvfb
-start_program faketime -f '+0 x20'
+start_xvfb 640x480
+start_program faketime -f '+0 x10'
 wait_program 120
 [ "$STATUS" = 0 ] || fail "the show ended with status $STATUS"
 diff <(all_missing_messages) "$WORK/stderr" || fail "standard error holds more than the image messages"

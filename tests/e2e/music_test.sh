@@ -4,7 +4,7 @@
 # the image messages.
 source "$(dirname "$0")/lib.sh"
 
-start_xvfb
+start_xvfb 640x480
 expected="intro tunnel_a spinning_cube cube_lattice puzzle tunnel_b blobs outro"
 
 make_corrupt() { head -c 5000 /dev/urandom > "$WORK/show/0409.ogg"; }
@@ -16,7 +16,7 @@ for kind in corrupt short; do
     rm -rf "$WORK/show" "$WORK/display.log"
     mkdir -p "$WORK/show"
     "make_$kind"
-    start_program env SDL_AUDIODRIVER=dummy faketime -f '+0 x40'
+    start_program env SDL_AUDIODRIVER=dummy faketime -f '+0 x10'
     wait_program 120
     [ "$STATUS" = 0 ] || fail "$kind music: the show ended with status $STATUS"
     diff <(all_missing_messages) "$WORK/stderr" || fail "$kind music: standard error holds more than the image messages"
