@@ -89,10 +89,7 @@ void draw_tetrahedron(int depth)
 
 void draw_blob()
 {
-    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, components(amber_material.ambient));
-    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, components(amber_material.diffuse));
-    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, components(amber_material.specular));
-    glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, components(amber_material.emission));
+    set_material(GL_FRONT_AND_BACK, amber_material);
     glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, blob_shininess);
     draw_tetrahedron(blob_depth);
 }

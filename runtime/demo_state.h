@@ -63,6 +63,10 @@ extern const MaterialSet glow_material;
 extern const MaterialSet matte_material;
 extern const MaterialSet amber_material;
 
+// The four colours of a set on the given faces (GL_FRONT or
+// GL_FRONT_AND_BACK), in the order ambient, diffuse, specular, emission.
+void set_material(unsigned int faces, const MaterialSet& material);
+
 // One-time GL state (projection, light 0, blending) and the nineteen images.
 void init_render_state();
 

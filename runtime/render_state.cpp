@@ -43,6 +43,14 @@ const MaterialSet amber_material = {
     {0.0f, 0.0f, 0.0f, 0.7f},
 };
 
+void set_material(unsigned int faces, const MaterialSet& material)
+{
+    glMaterialfv(faces, GL_AMBIENT, components(material.ambient));
+    glMaterialfv(faces, GL_DIFFUSE, components(material.diffuse));
+    glMaterialfv(faces, GL_SPECULAR, components(material.specular));
+    glMaterialfv(faces, GL_EMISSION, components(material.emission));
+}
+
 struct TextureFile {
     int slot;
     const char* file;

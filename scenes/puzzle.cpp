@@ -134,10 +134,7 @@ static void set_puzzle_light_and_material()
     // No push: the translation stays until the tiles load the identity.
     glTranslatef(0.0f, 0.0f, light_offset);
     glLightfv(GL_LIGHT0, GL_POSITION, components(light_position_origin));
-    glMaterialfv(GL_FRONT, GL_AMBIENT, components(matte_material.ambient));
-    glMaterialfv(GL_FRONT, GL_DIFFUSE, components(matte_material.diffuse));
-    glMaterialfv(GL_FRONT, GL_SPECULAR, components(matte_material.specular));
-    glMaterialfv(GL_FRONT, GL_EMISSION, components(matte_material.emission));
+    set_material(GL_FRONT, matte_material);
     glMaterialf(GL_FRONT, GL_SHININESS, tile_shininess);
 }
 

@@ -69,10 +69,7 @@ static void set_light_and_material()
     // again, and only the light position it produced matters.
     glTranslatef(0.0f, 0.0f, light_offset);
     glLightfv(GL_LIGHT0, GL_POSITION, components(light_position_origin));
-    glMaterialfv(GL_FRONT, GL_AMBIENT, components(matte_material.ambient));
-    glMaterialfv(GL_FRONT, GL_DIFFUSE, components(matte_material.diffuse));
-    glMaterialfv(GL_FRONT, GL_SPECULAR, components(matte_material.specular));
-    glMaterialfv(GL_FRONT, GL_EMISSION, components(matte_material.emission));
+    set_material(GL_FRONT, matte_material);
     glMaterialf(GL_FRONT, GL_SHININESS, shininess);
 }
 

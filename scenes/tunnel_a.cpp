@@ -50,10 +50,7 @@ static void set_up_light_and_material()
     glLightfv(GL_LIGHT0, GL_AMBIENT, components(light_ambient_dim));
     glLightfv(GL_LIGHT0, GL_DIFFUSE, components(light_diffuse_white));
     glLightfv(GL_LIGHT0, GL_SPECULAR, components(light_specular_white));
-    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, components(glow_material.ambient));
-    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, components(glow_material.diffuse));
-    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, components(glow_material.specular));
-    glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, components(glow_material.emission));
+    set_material(GL_FRONT_AND_BACK, glow_material);
     glDisable(GL_DEPTH_TEST);
     glBlendFunc(GL_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR);
     glEnable(GL_BLEND);

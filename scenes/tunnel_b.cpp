@@ -53,10 +53,7 @@ static void place_light_and_material()
     glLoadIdentity();
     glTranslatef(0.0f, 0.0f, light_depth);
     glLightfv(GL_LIGHT0, GL_POSITION, components(light_position_origin));
-    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, components(glow_material.ambient));
-    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, components(glow_material.diffuse));
-    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, components(glow_material.specular));
-    glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, components(glow_material.emission));
+    set_material(GL_FRONT_AND_BACK, glow_material);
     glLoadIdentity();
 }
 
