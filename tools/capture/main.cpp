@@ -171,6 +171,7 @@ void finish()
             run.status = 1;
         }
     }
+    std::fflush(stdout);   // the files written, then the summary, in order
     if (!run.options.quiet) {
         say(summary);
     }
