@@ -130,8 +130,9 @@ void all_black(const Picture& p)
     }
 }
 
-// The title card lies at depth -3, so it falls short of the frame's edges by
-// a black border all round (a fifth of 1.6 / (3 tan 22.5 deg) ... about 2 %).
+// The title card lies at depth -3, where the view is 3 tan 22.5 deg = 1.243
+// high either side of the centre against the card's 1.2: it falls short of
+// the frame's edges by a black border of about 1.7 % all round.
 void title_card_in_a_black_border(const Picture& p)
 {
     const std::array<int, 3> black = {0, 0, 0};
