@@ -1,0 +1,291 @@
+// ostrel-capture run as a program on small captures: stills that repeat
+// byte for byte and show their scene, a video with the music looped and cut
+// to length, and a capture to the end that the outro itself ends.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <array>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tools/capture/picture.h"
+
+namespace fs = std::filesystem;
+using capture::Picture;
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string slurp(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A fresh folder for one test, under the test's working directory.
+fs::path scratch()
+{
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const fs::path dir = fs::absolute(std::string("scratch-") + info->test_suite_name() + "-" + info->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+Outcome run_in(const fs::path& dir, const std::string& command)
+{
+    const std::string line = "cd '" + dir.string() + "' && " + command + " >out.txt 2>err.txt";
+    const int raw = std::system(line.c_str());
+    Outcome r;
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.out = slurp(dir / "out.txt");
+    r.err = slurp(dir / "err.txt");
+    return r;
+}
+
+Outcome capture_in(const fs::path& dir, const std::string& arguments)
+{
+    return run_in(dir, std::string(CAPTURE_PROGRAM) + " " + arguments);
+}
+
+// What ffprobe says of a file, as "v.width", "a.duration", "format.duration"
+// (the first video and audio streams; frames counted by decoding).
+std::map<std::string, std::string> probe(const fs::path& file)
+{
+    const fs::path report = file.string() + ".probe";
+    const std::string command =
+        "ffprobe -v error -count_frames -show_entries "
+        "stream=codec_type,codec_name,nb_read_frames,width,height,duration:format=duration "
+        "-of flat '" + file.string() + "' > '" + report.string() + "' 2>&1";
+    std::map<std::string, std::string> fields;
+    if (std::system(command.c_str()) != 0) {
+        return fields;
+    }
+    // Lines such as: streams.stream.0.codec_type="video"
+    std::map<std::string, std::string> kind_of_stream;
+    std::istringstream lines(slurp(report));
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t equals = line.find('=');
+        if (equals == std::string::npos) {
+            continue;
+        }
+        std::string value = line.substr(equals + 1);
+        if (value.size() >= 2 && value.front() == '"') {
+            value = value.substr(1, value.size() - 2);
+        }
+        entries.emplace_back(line.substr(0, equals), value);
+    }
+    for (const auto& [key, value] : entries) {
+        if (key.compare(0, 15, "streams.stream.") == 0 && key.size() > 11 &&
+            key.compare(key.size() - 11, 11, ".codec_type") == 0) {
+            kind_of_stream[key.substr(15, key.size() - 26)] = value == "video" ? "v" : "a";
+        }
+    }
+    for (const auto& [key, value] : entries) {
+        if (key.compare(0, 7, "format.") == 0) {
+            fields[key] = value;
+        } else if (key.compare(0, 15, "streams.stream.") == 0) {
+            const std::size_t dot = key.find('.', 15);
+            const std::string kind = kind_of_stream[key.substr(15, dot - 15)];
+            fields.emplace(kind + key.substr(dot), value);   // the first stream of each kind
+        }
+    }
+    return fields;
+}
+
+double number(const std::map<std::string, std::string>& fields, const std::string& key)
+{
+    const auto found = fields.find(key);
+    return found == fields.end() ? -1.0 : std::atof(found->second.c_str());
+}
+
+// ---- stills ----
+
+using PictureCheck = std::function<void(const Picture&)>;
+
+std::array<int, 3> pixel(const Picture& p, int x, int y)
+{
+    const std::uint8_t* c = &p.rgb[(static_cast<std::size_t>(y) * p.width + x) * 3];
+    return {c[0], c[1], c[2]};
+}
+
+void all_black(const Picture& p)
+{
+    for (std::size_t i = 0; i < p.rgb.size(); ++i) {
+        ASSERT_EQ(p.rgb[i], 0) << "at byte " << i;
+    }
+}
+
+// The title card lies at depth -3, where the view is 3 tan 22.5 deg = 1.243
+// high either side of the centre against the card's 1.2: it falls short of
+// the frame's edges by a black border of about 1.7 % all round.
+void title_card_in_a_black_border(const Picture& p)
+{
+    const std::array<int, 3> black = {0, 0, 0};
+    for (int x : {0, p.width / 2, p.width - 1}) {
+        EXPECT_EQ(pixel(p, x, 0), black) << "top edge at " << x;
+        EXPECT_EQ(pixel(p, x, p.height - 1), black) << "bottom edge at " << x;
+    }
+    for (int y : {0, p.height / 2, p.height - 1}) {
+        EXPECT_EQ(pixel(p, 0, y), black) << "left edge at " << y;
+        EXPECT_EQ(pixel(p, p.width - 1, y), black) << "right edge at " << y;
+    }
+    EXPECT_NE(pixel(p, p.width / 2, p.height / 2), black) << "the card itself";
+    EXPECT_NE(pixel(p, p.width / 8, p.height / 8), black) << "the card near its corner";
+}
+
+struct SceneMoment {
+    const char* time;        // as given on the command line
+    const char* file;
+    const char* label;       // time and scene, as the capture reports them
+    PictureCheck check;      // what the scene shows; none until the scene is drawn
+};
+
+// One moment inside each scene. Add a check here as each scene is drawn.
+const SceneMoment scene_moments[] = {
+    {"6", "at-006000ms.png", "0:06.000  intro", title_card_in_a_black_border},
+    {"30", "at-030000ms.png", "0:30.000  tunnel A", nullptr},
+    {"60", "at-060000ms.png", "1:00.000  spinning cube", nullptr},
+    {"100", "at-100000ms.png", "1:40.000  cube lattice", nullptr},
+    {"125", "at-125000ms.png", "2:05.000  sliding puzzle", nullptr},
+    {"150", "at-150000ms.png", "2:30.000  tunnel B", nullptr},
+    {"190", "at-190000ms.png", "3:10.000  blobs", nullptr},
+    {"218", "at-218000ms.png", "3:38.000  outro", all_black},
+    // A moment between two frames of the grid, drawn as a frame of its own.
+    {"6.001", "at-006001ms.png", "0:06.001  intro", title_card_in_a_black_border},
+};
+
+TEST(CaptureRun, StillsComeFromTheirSceneAndRepeatByteForByte)
+{
+    const fs::path dir = scratch();
+    std::string arguments = "--size 160x120 --fps 20 --quiet";
+    for (const SceneMoment& m : scene_moments) {
+        arguments += std::string(" --frame ") + m.time;
+    }
+    const Outcome first = capture_in(dir, arguments + " --dir first");
+    const Outcome second = capture_in(dir, arguments + " --dir second");
+    ASSERT_EQ(first.status, 0) << first.err;
+    ASSERT_EQ(second.status, 0) << second.err;
+    for (const SceneMoment& m : scene_moments) {
+        SCOPED_TRACE(m.label);
+        EXPECT_NE(first.out.find(std::string("first/") + m.file + "  " + m.label + "\n"), std::string::npos)
+            << first.out;
+        const std::string a = slurp(dir / "first" / m.file);
+        ASSERT_FALSE(a.empty());
+        EXPECT_TRUE(a == slurp(dir / "second" / m.file)) << "differs between runs";
+        Picture picture;
+        std::string error;
+        ASSERT_TRUE(capture::read_png((dir / "first" / m.file).string(), picture, error)) << error;
+        EXPECT_EQ(picture.width, 160);
+        EXPECT_EQ(picture.height, 120);
+        if (m.check) {
+            m.check(picture);
+        }
+    }
+}
+
+// ---- video ----
+
+struct VideoCase {
+    const char* arguments;
+    int frames;
+    int width, height;
+    double seconds;
+};
+
+TEST(CaptureRun, VideoHasTheMusicLoopedAndCutToItsLength)
+{
+    const fs::path dir = scratch();
+    // One second of music: the video must loop it.
+    ASSERT_EQ(run_in(dir, "ffmpeg -v error -f lavfi -i sine=frequency=440:duration=1 -ac 2 -c:a libvorbis 0409.ogg").status, 0);
+    const VideoCase cases[] = {
+        {"--to 3 --fps 10 --size 64x48", 30, 64, 48, 3.0},
+        {"--from 1.5 --to 3.5 --fps 12 --size 64x48", 24, 64, 48, 2.0},
+        // H.264 wants even sides: an odd size gets a black edge.
+        {"--to 1 --fps 10 --size 65x49", 10, 66, 50, 1.0},
+    };
+    for (const VideoCase& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const Outcome r = capture_in(dir, std::string("--video v.mp4 --quiet ") + c.arguments);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find("music from 0409.ogg"), std::string::npos) << r.out;
+        const auto video = probe(dir / "v.mp4");
+        EXPECT_EQ(video.count("v.codec_name") ? video.at("v.codec_name") : "", "h264");
+        EXPECT_EQ(number(video, "v.nb_read_frames"), c.frames);
+        EXPECT_EQ(number(video, "v.width"), c.width);
+        EXPECT_EQ(number(video, "v.height"), c.height);
+        EXPECT_NEAR(number(video, "v.duration"), c.seconds, 1e-3);
+        EXPECT_NEAR(number(video, "a.duration"), c.seconds, 0.03) << "the music, looped and cut";
+        EXPECT_NEAR(number(video, "format.duration"), c.seconds, 0.03);
+    }
+}
+
+TEST(CaptureRun, RefusesWhatItCannotDoBeforeDrawing)
+{
+    const fs::path dir = scratch();
+    struct Case {
+        const char* arguments;
+        int status;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"--frame 3:46", 2, "--frame 3:46.000 is past the end of the show (3:45.000)"},
+        {"--video v.mp4 --music missing.ogg", 2, "cannot read the music missing.ogg"},
+        {"--frame 1 --show-dir missing", 1, "cannot enter the show folder missing"},
+        {"--wat", 2, "unknown option '--wat'"},
+    };
+    for (const Case& c : cases) {
+        const Outcome r = capture_in(dir, c.arguments);
+        EXPECT_EQ(r.status, c.status) << c.arguments;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(dir / "v.mp4"));
+    }
+}
+
+// ---- to the end of the show ----
+
+TEST(CaptureRun, TheOutroEndsACaptureToTheEndWithEveryFileComplete)
+{
+    const fs::path dir = scratch();
+    // No 0409.ogg here: the video is silent, and says so.
+    const Outcome r = capture_in(dir, "--fps 4 --size 64x48 --video show.mp4 --sequence seq --storyboard board.png "
+                                  "--board-frames 8 --board-columns 4");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("no 0409.ogg in the show folder, so the video is silent"), std::string::npos) << r.err;
+    // Not a terminal: no bar, one summary line.
+    EXPECT_EQ(r.err.find('\r'), std::string::npos);
+    EXPECT_NE(r.err.find("ostrel-capture: 901 frames drawn in "), std::string::npos) << r.err;
+
+    const auto video = probe(dir / "show.mp4");
+    EXPECT_EQ(number(video, "v.nb_read_frames"), 900);
+    EXPECT_NEAR(number(video, "format.duration"), 225.0, 1e-3);
+    EXPECT_EQ(video.count("a.codec_type"), 0u) << "a sound track";
+    EXPECT_NE(r.out.find("wrote show.mp4  64x48, 4 fps, 3:45.000, silent\n"), std::string::npos) << r.out;
+
+    EXPECT_TRUE(fs::exists(dir / "seq" / "frame-000899.png"));
+    EXPECT_FALSE(fs::exists(dir / "seq" / "frame-000900.png"));
+    EXPECT_NE(r.out.find("wrote 900 frames to seq\n"), std::string::npos) << r.out;
+
+    Picture board;
+    std::string error;
+    ASSERT_TRUE(capture::read_png((dir / "board.png").string(), board, error)) << error;
+    EXPECT_EQ(board.width, 8 + 4 * 248);
+    EXPECT_EQ(board.height, 8 + 2 * (180 + 20 + 8));
+    EXPECT_NE(r.out.find("wrote board.png  8 frames\n"), std::string::npos) << r.out;
+}
+
+}  // namespace

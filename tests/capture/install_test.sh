@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# cmake --install puts the program, the capture tool and ostrel-show in bin/
+# and the show's files (whatever the build put in build/show/) in
+# share/ostrel/; ostrel-show starts the installed program from there.
+set -euo pipefail
+build=$1
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+
+cmake --install "$build" --prefix "$prefix" >/dev/null
+for program in ostrel ostrel-capture ostrel-show; do
+  [ -x "$prefix/bin/$program" ] || { echo "bin/$program is missing"; exit 1; }
+done
+[ -d "$prefix/share/ostrel" ] || { echo "share/ostrel is missing"; exit 1; }
+if [ -d "$build/show" ]; then
+  diff <(cd "$build/show" && find . | sort) <(cd "$prefix/share/ostrel" && find . | sort) ||
+    { echo "share/ostrel differs from build/show"; exit 1; }
+fi
+
+# With no display it says how to get the show as a video, naming the folder.
+if out=$(env -u DISPLAY "$prefix/bin/ostrel-show" 2>&1); then
+  echo "ostrel-show succeeded without a display"; exit 1
+fi
+grep -qF -- "--show-dir '$prefix/share/ostrel'" <<<"$out" || { echo "unexpected: $out"; exit 1; }
+
+# With a display it runs the installed program (which here finds none).
+out=$(DISPLAY=:987 "$prefix/bin/ostrel-show" 2>&1) || true
+grep -q "failed to open display ':987'" <<<"$out" || { echo "unexpected: $out"; exit 1; }
+
+# The installed capture tool draws from the installed show folder.
+cd "$prefix"
+"$prefix/bin/ostrel-capture" --show-dir "$prefix/share/ostrel" --frame 0.5 --size 32x24 --quiet >/dev/null 2>&1
+[ -s "$prefix/at-000500ms.png" ] || { echo "no still from the installed capture tool"; exit 1; }
+echo "installed and started"

@@ -1,0 +1,124 @@
+// Which frames a capture draws: always every grid frame from the start,
+// moments between grid frames as extra frames, ranges and storyboard cells.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tools/capture/plan.h"
+
+using namespace capture;
+
+namespace {
+
+Plan plan_for(const std::vector<std::string>& arguments)
+{
+    Options options;
+    std::string error;
+    EXPECT_TRUE(parse_options(arguments, options, error)) << error;
+    Plan plan;
+    EXPECT_TRUE(make_plan(options, plan, error)) << error;
+    return plan;
+}
+
+std::vector<std::uint32_t> still_times(const Plan& plan)
+{
+    std::vector<std::uint32_t> times;
+    for (const PlannedFrame& f : plan.frames) {
+        if (f.still) {
+            times.push_back(f.time_ms);
+        }
+    }
+    return times;
+}
+
+TEST(CapturePlan, DrawsEveryFrameFromTheStartUpToAStill)
+{
+    const Plan plan = plan_for({"--frame", "6"});
+    ASSERT_EQ(plan.frames.size(), 361u);   // 0, 16, 33, ... 6000 at 60 fps
+    EXPECT_EQ(plan.frames.front().time_ms, 0u);
+    EXPECT_EQ(plan.frames.back().time_ms, 6000u);
+    EXPECT_EQ(still_times(plan), (std::vector<std::uint32_t>{6000}));
+    EXPECT_FALSE(plan.until_show_ends);
+}
+
+TEST(CapturePlan, DrawsAMomentBetweenGridFramesAsOneExtraFrame)
+{
+    const Plan plan = plan_for({"--frame", "0:06.001", "--frame", "0:00.005", "--frame", "6", "--frame", "6.001"});
+    std::vector<std::uint32_t> times;
+    for (const PlannedFrame& f : plan.frames) {
+        times.push_back(f.time_ms);
+    }
+    ASSERT_EQ(times.size(), 363u);   // the grid up to 6000 plus 5 and 6001, each once
+    EXPECT_EQ((std::vector<std::uint32_t>(times.begin(), times.begin() + 3)), (std::vector<std::uint32_t>{0, 5, 16}));
+    EXPECT_EQ((std::vector<std::uint32_t>(times.end() - 2, times.end())), (std::vector<std::uint32_t>{6000, 6001}));
+    EXPECT_EQ(still_times(plan), (std::vector<std::uint32_t>{5, 6000, 6001}));
+    for (const PlannedFrame& f : plan.frames) {
+        EXPECT_EQ(f.range_index, -1);
+    }
+}
+
+TEST(CapturePlan, NumbersTheFramesOfAShortRangeAndStopsAfterIt)
+{
+    const Plan plan = plan_for({"--video", "v.mp4", "--from", "1", "--to", "2"});
+    EXPECT_EQ(plan.range_frames, 60);
+    EXPECT_FALSE(plan.until_show_ends);
+    ASSERT_EQ(plan.frames.size(), 120u);
+    EXPECT_EQ(plan.frames[59].range_index, -1);
+    EXPECT_EQ(plan.frames[60].time_ms, 1000u);
+    EXPECT_EQ(plan.frames[60].range_index, 0);
+    EXPECT_EQ(plan.frames[119].time_ms, 1983u);
+    EXPECT_EQ(plan.frames[119].range_index, 59);
+}
+
+TEST(CapturePlan, RunsAVideoToTheEndOnUntilTheOutroEndsTheShow)
+{
+    const Plan plan = plan_for({"--sequence", "seq", "--fps", "24"});
+    EXPECT_TRUE(plan.until_show_ends);
+    EXPECT_EQ(plan.range_frames, 5400);
+    // 225 000 is drawn but, as the frame after the end, not written; the
+    // next frame, past the end, is the one the outro ends the show on.
+    ASSERT_EQ(plan.frames.size(), 5402u);
+    EXPECT_EQ(plan.frames[5399].range_index, 5399);
+    EXPECT_EQ(plan.frames[5400].time_ms, 225000u);
+    EXPECT_EQ(plan.frames[5400].range_index, -1);
+    EXPECT_EQ(plan.frames[5401].time_ms, 225041u);
+}
+
+TEST(CapturePlan, SpacesStoryboardCellsEvenlyInsideTheRange)
+{
+    const Plan plan = plan_for({"--storyboard", "b.png", "--board-frames", "4", "--to", "1", "--fps", "10"});
+    std::vector<std::uint32_t> cells;
+    for (const PlannedFrame& f : plan.frames) {
+        if (f.board_cell >= 0) {
+            EXPECT_EQ(f.board_cell, static_cast<int>(cells.size()));
+            cells.push_back(f.time_ms);
+        }
+    }
+    EXPECT_EQ(cells, (std::vector<std::uint32_t>{100, 300, 600, 800}));
+    EXPECT_EQ(plan.frames.back().time_ms, 800u);   // a storyboard alone stops at its last cell
+    EXPECT_FALSE(plan.until_show_ends);
+}
+
+TEST(CapturePlan, RefusesRangesTooShortForWhatIsAsked)
+{
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"--storyboard", "b.png", "--to", "1", "--fps", "10", "--board-frames", "11"},
+         "the storyboard wants 11 frames but 0:00.000 to 0:01.000 at 10 fps holds only 10"},
+        {{"--video", "v.mp4", "--from", "1.001", "--to", "1.016"}, "no frame at 60 fps falls between"},
+    };
+    for (const Case& c : cases) {
+        Options options;
+        std::string error;
+        ASSERT_TRUE(parse_options(c.arguments, options, error)) << error;
+        Plan plan;
+        EXPECT_FALSE(make_plan(options, plan, error));
+        EXPECT_NE(error.find(c.message), std::string::npos) << "got: " << error;
+    }
+}
+
+}  // namespace
