@@ -8,13 +8,16 @@
 #include "platform/vardel.h"
 
 #include <GL/gl.h>
+#include <fcntl.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
-#include <vector>
 
 namespace vardel {
 
@@ -80,7 +83,7 @@ static bool read_rows(png_structp png, png_bytepp rows)
     return true;
 }
 
-static std::uint32_t upload(const std::vector<png_byte>& pixels, png_uint_32 width, png_uint_32 height)
+static std::uint32_t upload(const png_byte* pixels, png_uint_32 width, png_uint_32 height)
 {
     while (glGetError() != GL_NO_ERROR) {
     }
@@ -96,7 +99,7 @@ static std::uint32_t upload(const std::vector<png_byte>& pixels, png_uint_32 wid
     glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0,
-                 GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+                 GL_RGBA, GL_UNSIGNED_BYTE, pixels);
     const bool uploaded = glGetError() == GL_NO_ERROR;
     glBindTexture(GL_TEXTURE_2D, 0);
     if (!uploaded || texture == 0 || texture == load_failed) {
@@ -133,20 +136,16 @@ static std::uint32_t decode(PngSource& source)
     if (read_header(png, info, &width, &height) && width > 0 && height > 0 && max_size > 0 &&
         width <= static_cast<png_uint_32>(max_size) && height <= static_cast<png_uint_32>(max_size)) {
         const std::uint64_t row_bytes = std::uint64_t{width} * 4u;
-        std::vector<png_byte> pixels;
-        std::vector<png_bytep> rows;
-        try {
-            pixels.resize(static_cast<std::size_t>(row_bytes * height));
-            rows.resize(height);
-        } catch (const std::bad_alloc&) {
-            pixels.clear();
-        }
-        if (!pixels.empty()) {
+        // Left uninitialised on purpose: a tiny file may claim the largest
+        // size and then end; only the rows it really holds are ever touched.
+        std::unique_ptr<png_byte[]> pixels(new (std::nothrow) png_byte[row_bytes * height]);
+        std::unique_ptr<png_bytep[]> rows(new (std::nothrow) png_bytep[height]);
+        if (pixels != nullptr && rows != nullptr) {
             for (png_uint_32 y = 0; y < height; ++y) {
-                rows[y] = pixels.data() + row_bytes * y;
+                rows[y] = pixels.get() + row_bytes * y;
             }
-            if (read_rows(png, rows.data())) {
-                texture = upload(pixels, width, height);
+            if (read_rows(png, rows.get())) {
+                texture = upload(pixels.get(), width, height);
             }
         }
     }
@@ -154,12 +153,32 @@ static std::uint32_t decode(PngSource& source)
     return texture;
 }
 
+// Opens only a regular file. Opening without blocking matters: a FIFO under
+// an image's name would otherwise wait for a writer forever.
+static std::FILE* open_regular_file(const char* file_name)
+{
+    const int fd = open(file_name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return nullptr;
+    }
+    struct stat status;
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        close(fd);
+        return nullptr;
+    }
+    std::FILE* file = fdopen(fd, "rb");
+    if (file == nullptr) {
+        close(fd);
+    }
+    return file;
+}
+
 std::uint32_t LoadTexture(const char* file_name)
 {
     if (file_name == nullptr) {
         return load_failed;
     }
-    std::FILE* file = std::fopen(file_name, "rb");
+    std::FILE* file = open_regular_file(file_name);
     if (file == nullptr) {
         return load_failed;
     }
