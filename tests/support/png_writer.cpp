@@ -10,7 +10,9 @@
 
 Rgba noise_colour(int x, int y)
 {
-    const unsigned h = static_cast<unsigned>(x * 73856093 ^ y * 19349663) * 2654435761u;
+    // Unsigned throughout: the products overflow, which only unsigned
+    // arithmetic may do.
+    const unsigned h = (static_cast<unsigned>(x) * 73856093u ^ static_cast<unsigned>(y) * 19349663u) * 2654435761u;
     return {static_cast<std::uint8_t>(h >> 24), static_cast<std::uint8_t>(h >> 16),
             static_cast<std::uint8_t>(h >> 8), 255};
 }
