@@ -167,11 +167,26 @@ long status_kib(const char* field)
     return -1;
 }
 
+// AddressSanitizer marks a whole allocation usable in its shadow memory, an
+// eighth of its size, whether or not the allocation is ever touched.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SHADOW_EIGHTH 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define SHADOW_EIGHTH 1
+#endif
+
 TEST_F(TextureLibrary, ASmallFileNeverCostsTheMemoryItClaims)
 {
     // A 70-byte file claiming the largest size, and a 1-MiB comment that
     // inflates to 1 GiB: neither may cost more than a sliver of that.
-    const long allowed_kib = 64 * 1024;
+    long allowed_kib = 64 * 1024;
+#ifdef SHADOW_EIGHTH
+    const long claimed_kib = long{max_texture_size()} * max_texture_size() * 4 / 1024;
+    allowed_kib += claimed_kib / 8;
+#endif
     for (const char* name : {"largest-claim-truncated", "text-bomb"}) {
         const OddFile* odd = find_odd_file(name);
         ASSERT_NE(odd, nullptr);

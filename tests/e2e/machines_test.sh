@@ -7,7 +7,8 @@
 #   - a screen of 32 x 24 pixels,
 #   - a screen of 1 x 1 pixels, where the window lies wholly off the screen,
 #   - a window wholly covered by another full-screen window,
-#   - then a large screen, 7680 x 4320, on its own.
+#   - then a large screen, 7680 x 4320, on its own and only five times as
+#     fast, so even the sliding puzzle's 21 s get frames at that size.
 source "$(dirname "$0")/lib.sh"
 
 # ---- no display ----
@@ -64,7 +65,7 @@ kill -0 "$covering_pid" 2>/dev/null || fail "the covering show ended before the 
 
 # ---- a large screen ----
 start_xvfb 7680x4320
-start_program_in "$WORK/large-screen" env SDL_AUDIODRIVER=dummy faketime -f '+0 x10'
+start_program_in "$WORK/large-screen" env SDL_AUDIODRIVER=dummy faketime -f '+0 x5'
 large_pid=$PROGRAM_PID
 wait_window
 window=$(xdotool search --name '^ostrel$' | head -n1)

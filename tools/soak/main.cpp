@@ -51,12 +51,13 @@ long status_kib(const char* field)
 
 bool parse(int argc, char** argv, Settings& s)
 {
-    for (int i = 1; i < argc; ++i) {
+    // Every option takes a value: they come in pairs.
+    if (argc % 2 != 1) {
+        return false;
+    }
+    for (int i = 1; i + 1 < argc; i += 2) {
         const std::string a = argv[i];
-        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
-        if (value == nullptr) {
-            return false;
-        }
+        const char* value = argv[i + 1];
         if (a == "--shows") {
             s.shows = std::atoi(value);
         } else if (a == "--fps") {
@@ -70,7 +71,6 @@ bool parse(int argc, char** argv, Settings& s)
         } else {
             return false;
         }
-        ++i;
     }
     return s.shows >= 2 && s.fps > 0 && s.width > 0 && s.height > 0;
 }
