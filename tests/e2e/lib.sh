@@ -21,9 +21,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The images in slot order, and the name each one's message gives.
-IMAGE_FILES=(af.png sticks8.png tentacle.png ts2.png sticks7.png cubes.png 1.png 2.png 3.png 4.png
-             6.png 7.png 8.png pz.png el.png tovl.png cb.png ttx.png cred2.png)
+# The images in slot order (IMAGE_FILES), and the name each one's message gives.
+source "$(dirname "${BASH_SOURCE[0]}")/../support/odd_show.sh"
 IMAGE_MESSAGE_NAMES=(af sticks8 tentacle ts sticks7 cubes 1 2 3 4 6 7 8 pz el tovl cb ttx cred)
 ALL_SCENES="intro tunnel_a spinning_cube cube_lattice puzzle tunnel_b blobs outro"
 

@@ -10,14 +10,7 @@ source "$(dirname "$0")/../e2e/lib.sh"
 
 here=$(cd "$(dirname "$0")" && pwd)
 log=${4:-$WORK/valgrind.log}
-kinds=(missing zero-bytes truncated-header truncated-data jpeg text directory dangling-link fifo huge-claim
-       too-wide bad-crc-data bad-crc-text text-bomb one-pixel 16-bit palette grey-alpha interlaced)
-to_make=()
-for i in "${!IMAGE_FILES[@]}"; do
-    to_make+=("${kinds[$i]}" "$WORK/show/${IMAGE_FILES[$i]}")
-done
-mkdir -p "$WORK/show"
-"$MAKE_ODD_FILE" "${to_make[@]}"
+make_mixed_show "$MAKE_ODD_FILE" "$WORK/show"
 
 # Slow as the show runs under valgrind, the clock runs only twice as fast,
 # so every scene still gets frames; the renderer draws in the program's

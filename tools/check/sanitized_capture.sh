@@ -9,16 +9,8 @@ build=$(cd "$1" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-kinds=(missing zero-bytes truncated-header truncated-data jpeg text directory dangling-link fifo huge-claim
-       too-wide bad-crc-data bad-crc-text text-bomb one-pixel 16-bit palette grey-alpha interlaced)
-files=(af.png sticks8.png tentacle.png ts2.png sticks7.png cubes.png 1.png 2.png 3.png 4.png
-       6.png 7.png 8.png pz.png el.png tovl.png cb.png ttx.png cred2.png)
-to_make=()
-for i in "${!files[@]}"; do
-    to_make+=("${kinds[$i]}" "$work/show/${files[$i]}")
-done
-mkdir -p "$work/show"
-"$build/tests/make_odd_file" "${to_make[@]}"
+source "$(dirname "$0")/../../tests/support/odd_show.sh"
+make_mixed_show "$build/tests/make_odd_file" "$work/show"
 
 echo "capture: a whole show at 5 fps under the sanitizers"
 status=0
