@@ -292,6 +292,20 @@ TEST_F(SpinningCube, JumpsOnlyInsideItsWindows)
     }
 }
 
+TEST_F(SpinningCube, EveryMillisecondOfEveryWindowPicksItsOwnDepthInDouble)
+{
+    // The sine is taken of the clock in double and the depth rounded once:
+    // a sine rounded to float first lands one float step off at 9 of these
+    // 300 moments. A tiny viewport keeps the frames cheap.
+    glViewport(0, 0, 4, 4);
+    for (int window = 0; window < 6; ++window) {
+        for (int ms = 0; ms < 50; ++ms) {
+            const float t = 52000.0f + 3300.0f * window + ms;
+            EXPECT_EQ(depth_of(frame_at(t)), picked_depth(t)) << "at " << t;
+        }
+    }
+}
+
 TEST_F(SpinningCube, PickedDepthsStayBetweenMinus85AndMinus55)
 {
     for (float t = 52000.0f; t < 69000.0f; t += 3300.0f) {
