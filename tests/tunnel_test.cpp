@@ -13,6 +13,7 @@
 #include "runtime/demo_state.h"
 #include "scenes/scenes.h"
 #include "support/gl_test.h"
+#include "support/overlay_calls.h"
 
 namespace {
 
@@ -427,6 +428,11 @@ TEST_F(TunnelTest, OneFrameIs180PanelsThenTheOverlay)
         EXPECT_TRUE(calls_eq(std::vector<GlCall>(f.rest.begin(), f.rest.begin() + 5), overlay_start)) << c.name;
         EXPECT_EQ(f.rest.back().name, "DisableTexture") << c.name;
         EXPECT_EQ(recorder::count(f.rest, "glVertex3f"), 4u) << c.name;
+        // And nothing else: the overlay's blend and the standard overlay
+        // sequence are all that follows the rings.
+        std::vector<GlCall> whole_rest = {call("glBlendFunc", {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA})};
+        append(whole_rest, overlay_calls(static_cast<std::uint32_t>(overlay), true, -2.89f));
+        EXPECT_TRUE(calls_eq(f.rest, whole_rest)) << c.name;
     }
 }
 
