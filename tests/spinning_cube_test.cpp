@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -315,6 +317,22 @@ TEST_F(SpinningCube, PickedDepthsStayBetweenMinus85AndMinus55)
             EXPECT_LE(depth, -55.0f);
         }
     }
+}
+
+using SpinningCubeDeathTest = SpinningCube;
+
+TEST_F(SpinningCubeDeathTest, WithEveryWindowMissedTheGroupStaysAtMinus70)
+{
+    // The depth lives for the whole run, so only a fresh process shows the
+    // value it starts with: a first frame after the last window keeps it.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const float depth = depth_of(frame_at(70000.0f));
+            std::fprintf(stderr, "depth %g\n", depth);
+            std::exit(depth == -70.0f ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "depth -70\n");
 }
 
 TEST_F(SpinningCube, DepthStaysUntilTheNextJumpThroughFramesAndScenes)
