@@ -436,6 +436,28 @@ TEST_F(TunnelTest, OneFrameIs180PanelsThenTheOverlay)
     }
 }
 
+TEST_F(TunnelTest, NeitherTunnelFollowsTheClock)
+{
+    // All motion comes from the two accumulators: with them fixed, the
+    // frame is the same call for call whatever the show time.
+    tunnel_a_sweep = tunnel_b_sweep = 3.8;
+    tunnel_a_spin = tunnel_b_spin = 47.0f;
+    for (const SceneCase& c : scene_cases) {
+        std::vector<std::string> frames[2];
+        const float times[2] = {20000.0f, 150000.0f};
+        for (int k = 0; k < 2; ++k) {
+            glLoadIdentity();
+            scene_time = times[k];
+            recorder::start();
+            c.scene();
+            for (const GlCall& call : recorder::stop()) {
+                frames[k].push_back(recorder::describe(call));
+            }
+        }
+        EXPECT_EQ(frames[0], frames[1]) << c.name;
+    }
+}
+
 TEST_F(TunnelTest, LeavesTheStateTheNextSceneBuildsOn)
 {
     for (const SceneCase& c : scene_cases) {
