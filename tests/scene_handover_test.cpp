@@ -98,7 +98,7 @@ bool is_texture_switch(const GlCall& c)
 // strict pairs outside the batches; pushes and pops balanced and never
 // below the entry level; texturing switched only by the texture library;
 // no matrix-mode change, clear or flush of its own (the frame driver does
-// those).
+// those); no face culling; lighting never switched off.
 std::string first_broken_rule(const std::vector<GlCall>& log)
 {
     bool in_batch = false;
@@ -140,6 +140,10 @@ std::string first_broken_rule(const std::vector<GlCall>& log)
             return "texturing switched outside the texture library" + at;
         } else if (c.name == "glMatrixMode" || c.name == "glClear" || c.name == "glFlush") {
             return "a call the frame driver owns" + at;
+        } else if ((c.name == "glEnable" || c.name == "glDisable") && c.args[0] == GL_CULL_FACE) {
+            return "face culling switched" + at;
+        } else if (c.name == "glDisable" && (c.args[0] == GL_LIGHTING || c.args[0] == GL_LIGHT0)) {
+            return "lighting switched off" + at;
         }
     }
     if (in_batch) {
@@ -182,6 +186,8 @@ TEST_F(SceneHandover, EveryFrameKeepsTheDrawingRulesAndEndsWithOneSwap)
         // Everything the show draws is lit.
         EXPECT_TRUE(enabled(GL_LIGHTING)) << f.name;
         EXPECT_TRUE(enabled(GL_LIGHT0)) << f.name;
+        EXPECT_FALSE(enabled(GL_CULL_FACE)) << f.name;
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << f.name;
     }
 }
 
