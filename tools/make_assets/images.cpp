@@ -164,7 +164,7 @@ static Canvas title_card()
     blur_mask(halo, 22);
     glow_mask(c, halo, rgb(1.0f, 0.42f, 0.12f), 2.2f);
     paint_mask_shaded(c, letters, [](float, float y) {
-        return mix(rgb(1.0f, 1.0f, 0.97f), rgb(1.0f, 0.74f, 0.42f), smoothstep(300, 445, y));
+        return mix(rgb(1.0f, 1.0f, 1.0f), rgb(1.0f, 0.86f, 0.66f), smoothstep(300, 445, y));
     });
     // The front of the orbit passes in front of the word.
     paint_mask(c, orbit, rgb(1.0f, 0.85f, 0.6f), 0.8f);
