@@ -81,16 +81,34 @@ static void divider(Mask& mask, float cx, float y, float half_length, float thic
     diamond(mask, cx, y, 7, thickness);
 }
 
+// A shape in light: a blurred copy added as glow, then the shape itself.
+static void light_up(Canvas& canvas, const Mask& shape, int glow_radius, const Colour& glow, float glow_strength,
+                     const Colour& ink)
+{
+    Mask halo = shape;
+    blur_mask(halo, glow_radius);
+    glow_mask(canvas, halo, glow, glow_strength);
+    paint_mask(canvas, shape, ink);
+}
+
+// A shape over a soft, painted halo of itself: it keeps its edge over any
+// scene (overlays cannot add light, only lay colour over what is there).
+static void haloed(Canvas& canvas, const Mask& shape, int radius, const Colour& halo, float halo_strength,
+                   const Colour& ink, float ink_strength)
+{
+    Mask soft = shape;
+    blur_mask(soft, radius);
+    paint_mask(canvas, soft, halo, halo_strength);
+    paint_mask(canvas, shape, ink, ink_strength);
+}
+
 // Lettering with a soft glow under it.
 static void glowing_text(Canvas& canvas, const std::string& text, const TextStyle& style, float cx, float baseline,
                          const Colour& ink, const Colour& glow, int glow_radius, float glow_strength)
 {
     Mask letters = make_mask(canvas.width, canvas.height);
     mask_text_centred(letters, text, style, cx, baseline);
-    Mask halo = letters;
-    blur_mask(halo, glow_radius);
-    glow_mask(canvas, halo, glow, glow_strength);
-    paint_mask(canvas, letters, ink);
+    light_up(canvas, letters, glow_radius, glow, glow_strength, ink);
 }
 
 static void plain_text(Canvas& canvas, const std::string& text, const TextStyle& style, float x, float baseline,
@@ -103,6 +121,12 @@ static void plain_text(Canvas& canvas, const std::string& text, const TextStyle&
         mask_text(letters, text, style, x, baseline);
     }
     paint_mask(canvas, letters, ink);
+}
+
+static void text_right(Canvas& canvas, const std::string& text, const TextStyle& style, float right, float baseline,
+                       const Colour& ink)
+{
+    plain_text(canvas, text, style, right - text_width(text, style), baseline, ink, false);
 }
 
 static void stars(Canvas& canvas, Rng& rng, int count, float max_y, float brightness)
@@ -238,15 +262,10 @@ static Canvas tunnel_a_overlay()
         mask_segment(brackets, x, card_height - 30, x, card_height - (i % 5 == 0 ? 46.0f : 38.0f), 1.4f);
     }
     paint_mask(c, lines, rgb(1.0f, 0.9f, 0.7f), 0.45f);
-    Mask glow = brackets;
-    blur_mask(glow, 4);
-    paint_mask(c, glow, rgb(1.0f, 0.8f, 0.5f), 0.6f);
-    paint_mask(c, brackets, rgb(1.0f, 0.95f, 0.85f), 1.0f);
+    haloed(c, brackets, 4, rgb(1.0f, 0.8f, 0.5f), 0.6f, rgb(1.0f, 0.95f, 0.85f), 1.0f);
     plain_text(c, "OSTREL", TextStyle{Face::sans_bold, 20, 8.0f}, 52, 70, rgb(1.0f, 0.95f, 0.85f), false);
-    const TextStyle small{Face::sans, 15, 3.0f};
-    const std::string label = "45 RINGS  ·  180 PANELS";
-    plain_text(c, label, small, card_width - 52 - text_width(label, small), card_height - 56,
-               rgb(1.0f, 0.9f, 0.75f), false);
+    text_right(c, "45 RINGS  ·  180 PANELS", TextStyle{Face::sans, 15, 3.0f}, card_width - 52, card_height - 56,
+               rgb(1.0f, 0.9f, 0.75f));
     return c;
 }
 
@@ -365,8 +384,7 @@ static Canvas lattice_overlay()
     paint_mask(c, lines, ink, 0.8f);
     plain_text(c, "8 × 8 × 8", TextStyle{Face::sans_bold, 30, 3.0f}, 128, 106, ink, false);
     plain_text(c, "512 CUBES IN CHEQUER", TextStyle{Face::sans, 14, 4.0f}, 128, card_height - 90, ink, false);
-    const TextStyle label{Face::sans_bold, 18, 8.0f};
-    plain_text(c, "OSTREL", label, card_width - 128 - text_width("OSTREL", label), card_height - 90, ink, false);
+    text_right(c, "OSTREL", TextStyle{Face::sans_bold, 18, 8.0f}, card_width - 128, card_height - 90, ink);
     return c;
 }
 
@@ -395,15 +413,10 @@ static Canvas tunnel_b_overlay()
                      384 + 236 * std::sin(a), 1.3f);
     }
     paint_mask(c, lines, rgb(1.0f, 0.9f, 0.7f), 0.55f);
-    Mask sight_glow = sight;
-    blur_mask(sight_glow, 3);
-    paint_mask(c, sight_glow, rgb(1.0f, 0.85f, 0.6f), 0.35f);
-    paint_mask(c, sight, rgb(1.0f, 0.95f, 0.85f), 0.55f);
+    haloed(c, sight, 3, rgb(1.0f, 0.85f, 0.6f), 0.35f, rgb(1.0f, 0.95f, 0.85f), 0.55f);
     plain_text(c, "OSTREL", TextStyle{Face::sans_bold, 20, 9.0f}, 48, 47, rgb(1.0f, 0.95f, 0.85f), false);
-    const TextStyle small{Face::sans, 15, 3.0f};
-    const std::string label = "45 CROSSES, RECEDING";
-    plain_text(c, label, small, card_width - 48 - text_width(label, small), card_height - 32,
-               rgb(1.0f, 0.9f, 0.75f), false);
+    text_right(c, "45 CROSSES, RECEDING", TextStyle{Face::sans, 15, 3.0f}, card_width - 48, card_height - 32,
+               rgb(1.0f, 0.9f, 0.75f));
     return c;
 }
 
@@ -468,9 +481,8 @@ static Canvas puzzle_backdrop()
     });
     Rng rng{0x7a11u};
     stars(c, rng, 120, card_height, 0.45f);
-    const TextStyle label{Face::sans_bold, 18, 8.0f};
-    plain_text(c, "OSTREL", label, card_width - 48 - text_width("OSTREL", label), card_height - 40,
-               rgb(0.7f, 0.62f, 0.95f), false);
+    text_right(c, "OSTREL", TextStyle{Face::sans_bold, 18, 8.0f}, card_width - 48, card_height - 40,
+               rgb(0.7f, 0.62f, 0.95f));
     plain_text(c, "3 × 3  ·  EIGHT TILES", TextStyle{Face::sans, 14, 4.0f}, 48, card_height - 40,
                rgb(0.55f, 0.5f, 0.8f), false);
     return c;
@@ -585,14 +597,8 @@ static Canvas tunnel_a_panel()
     }
     Mask core = make_mask(face_size, face_size);
     mask_disc(core, 128, 128, 16);
-    Mask halo = lines;
-    blur_mask(halo, 5);
-    Mask core_halo = core;
-    blur_mask(core_halo, 18);
-    glow_mask(c, halo, rgb(1.0f, 0.55f, 0.15f), 2.0f);
-    glow_mask(c, core_halo, rgb(1.0f, 0.6f, 0.2f), 2.5f);
-    paint_mask(c, lines, rgb(1.0f, 0.92f, 0.7f));
-    paint_mask(c, core, rgb(1.0f, 0.97f, 0.85f));
+    light_up(c, lines, 5, rgb(1.0f, 0.55f, 0.15f), 2.0f, rgb(1.0f, 0.92f, 0.7f));
+    light_up(c, core, 18, rgb(1.0f, 0.6f, 0.2f), 2.5f, rgb(1.0f, 0.97f, 0.85f));
     return c;
 }
 
@@ -610,14 +616,8 @@ static Canvas tunnel_b_panel()
         const float a = pi * 0.25f + pi * 0.5f * i;
         mask_disc(beads, 128 + 88 * std::cos(a), 128 + 88 * std::sin(a), 9);
     }
-    Mask halo = lines;
-    blur_mask(halo, 6);
-    Mask bead_halo = beads;
-    blur_mask(bead_halo, 12);
-    glow_mask(c, halo, rgb(1.0f, 0.5f, 0.2f), 2.2f);
-    glow_mask(c, bead_halo, rgb(1.0f, 0.7f, 0.3f), 2.5f);
-    paint_mask(c, lines, rgb(1.0f, 0.9f, 0.75f));
-    paint_mask(c, beads, rgb(1.0f, 1.0f, 0.92f));
+    light_up(c, lines, 6, rgb(1.0f, 0.5f, 0.2f), 2.2f, rgb(1.0f, 0.9f, 0.75f));
+    light_up(c, beads, 12, rgb(1.0f, 0.7f, 0.3f), 2.5f, rgb(1.0f, 1.0f, 0.92f));
     return c;
 }
 
