@@ -14,8 +14,14 @@ cp "$made"/*.png "$made/0409.ogg" "$WORK/show/"
 start_xvfb 640x480
 start_program env SDL_AUDIODRIVER=dummy
 wait_window
-sleep 1
-xdotool key Escape
-wait_program 60   # nineteen textures and their mipmaps load first, slowly on a busy machine
+# The nineteen textures load after the window is made and before it maps,
+# which takes a while on a busy machine; a key sent before the window maps
+# is lost, so Escape is repeated until the show has ended.
+for _ in $(seq 60); do
+    kill -0 "$PROGRAM_PID" 2>/dev/null || break
+    xdotool key Escape
+    sleep 1
+done
+wait_program 10
 [ "$STATUS" = 0 ] || fail "Escape ended the show with status $STATUS"
 [ ! -s "$WORK/stderr" ] || fail "standard error is not empty: $(cat "$WORK/stderr")"

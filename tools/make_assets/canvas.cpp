@@ -183,13 +183,13 @@ void blur_mask(Mask& mask, int radius)
     }
 }
 
-void paint_mask(Canvas& canvas, const Mask& mask, const Colour& colour, float strength, int offset_x, int offset_y)
+void paint_mask(Canvas& canvas, const Mask& mask, const Colour& colour, float strength)
 {
     for (int y = 0; y < mask.height; ++y) {
         for (int x = 0; x < mask.width; ++x) {
             const float c = mask.cover[static_cast<std::size_t>(y) * mask.width + x];
             if (c > 0.0f) {
-                blend_pixel(canvas, x + offset_x, y + offset_y, colour, c * strength);
+                blend_pixel(canvas, x, y, colour, c * strength);
             }
         }
     }

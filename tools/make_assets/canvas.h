@@ -51,8 +51,7 @@ void mask_rect_outline(Mask& mask, float x0, float y0, float x1, float y1, float
 void blur_mask(Mask& mask, int radius);
 
 // The mask laid over the canvas in one colour, scaled by `strength`.
-void paint_mask(Canvas& canvas, const Mask& mask, const Colour& colour, float strength = 1.0f,
-                int offset_x = 0, int offset_y = 0);
+void paint_mask(Canvas& canvas, const Mask& mask, const Colour& colour, float strength = 1.0f);
 // The mask added as light (for glows on dark ground).
 void glow_mask(Canvas& canvas, const Mask& mask, const Colour& colour, float strength = 1.0f);
 

@@ -305,13 +305,14 @@ static Canvas tentacle_overlay()
     };
     Mask shadow = make_mask(card_width, card_height);
     for (const Tentacle& t : tentacles) {
-        walk_tentacle(t, [&](float x, float y, float, float r, float, int) { mask_disc(shadow, x, y, r); });
+        // Cast down and to the right, also from the parts beyond the edge.
+        walk_tentacle(t, [&](float x, float y, float, float r, float, int) { mask_disc(shadow, x + 10, y + 14, r); });
     }
     blur_mask(shadow, 12);
-    paint_mask(c, shadow, rgb(0.1f, 0.0f, 0.15f), 0.45f, 10, 14);
+    paint_mask(c, shadow, rgb(0.1f, 0.0f, 0.15f), 0.45f);
 
     for (const Tentacle& t : tentacles) {
-        walk_tentacle(t, [&](float x, float y, float heading, float r, float s, int i) {
+        walk_tentacle(t, [&](float x, float y, float, float r, float s, int) {
             // Body: deep violet at the root to magenta at the tip, then a
             // highlight on the upper-left side for roundness.
             const Colour body = mix(rgb(0.22f, 0.05f, 0.32f), rgb(0.78f, 0.16f, 0.48f), s);
@@ -333,21 +334,25 @@ static Canvas tentacle_overlay()
                     blend_pixel(c, px, py, shade, cover);
                 }
             }
-            // Suckers along the inner side of the curl.
-            if (s > 0.12f && s < 0.88f && i % 14 == 0) {
-                const float side = 0.62f * r;
-                const float nx = -std::sin(heading), ny = std::cos(heading);
-                const float sx = x + nx * side, sy = y + ny * side;
-                const float sr = std::max(1.5f, r * 0.3f);
-                for (int py = static_cast<int>(sy - sr - 2); py <= static_cast<int>(sy + sr + 2); ++py) {
-                    for (int px = static_cast<int>(sx - sr - 2); px <= static_cast<int>(sx + sr + 2); ++px) {
-                        const float d = std::hypot(px + 0.5f - sx, py + 0.5f - sy);
-                        const float ring_cover = clamp01(sr + 0.5f - d);
-                        if (ring_cover > 0.0f) {
-                            const Colour sucker_colour =
-                                mix(rgb(1.0f, 0.78f, 0.86f), rgb(0.55f, 0.15f, 0.4f), smoothstep(0.0f, sr, d));
-                            blend_pixel(c, px, py, sucker_colour, ring_cover);
-                        }
+        });
+        // Suckers along the inner side of the curl, over the finished body.
+        const float inner = t.curl > 0.0f ? 1.0f : -1.0f;
+        walk_tentacle(t, [&](float x, float y, float heading, float r, float s, int i) {
+            if (s < 0.1f || s > 0.9f || i % 12 != 0) {
+                return;
+            }
+            const float side = 0.55f * r * inner;
+            const float sx = x - std::sin(heading) * side, sy = y + std::cos(heading) * side;
+            const float sr = std::max(1.5f, r * 0.3f);
+            for (int py = static_cast<int>(sy - sr - 2); py <= static_cast<int>(sy + sr + 2); ++py) {
+                for (int px = static_cast<int>(sx - sr - 2); px <= static_cast<int>(sx + sr + 2); ++px) {
+                    const float d = std::hypot(px + 0.5f - sx, py + 0.5f - sy);
+                    const float cover = clamp01(sr + 0.5f - d);
+                    if (cover > 0.0f) {
+                        // A pale ring with a dark pit.
+                        const Colour ring = mix(rgb(0.35f, 0.05f, 0.25f), rgb(1.0f, 0.78f, 0.88f),
+                                                smoothstep(0.2f * sr, 0.7f * sr, d));
+                        blend_pixel(c, px, py, ring, cover * 0.9f);
                     }
                 }
             }
