@@ -690,7 +690,7 @@ static Canvas tile6() { return puzzle_tile(6); }
 static Canvas tile7() { return puzzle_tile(7); }
 static Canvas tile8() { return puzzle_tile(8); }
 
-const ImageSpec image_table[image_count] = {
+const PictureEntry image_table[image_count] = {
     {"af.png", face_size, face_size, false, tunnel_a_panel},
     {"sticks8.png", face_size, face_size, false, sticks_eight},
     {"tentacle.png", card_width, card_height, true, tentacle_overlay},

@@ -6,7 +6,7 @@
 
 namespace assets {
 
-struct ImageSpec {
+struct PictureEntry {
     const char* file;
     int width;
     int height;
@@ -16,6 +16,6 @@ struct ImageSpec {
 
 const int image_count = 19;
 // In the order of the show's texture slots.
-extern const ImageSpec image_table[image_count];
+extern const PictureEntry image_table[image_count];
 
 }  // namespace assets

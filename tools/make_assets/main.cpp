@@ -21,9 +21,9 @@ static bool write_images(const std::filesystem::path& folder, std::string& error
         return false;
     }
     bool ok = true;
-    for (const assets::ImageSpec& spec : assets::image_table) {
-        const assets::Canvas canvas = spec.draw();
-        if (!assets::write_png((folder / spec.file).string(), canvas, spec.with_alpha, error)) {
+    for (const assets::PictureEntry& entry : assets::image_table) {
+        const assets::Canvas canvas = entry.draw();
+        if (!assets::write_png((folder / entry.file).string(), canvas, entry.with_alpha, error)) {
             ok = false;
             break;
         }
