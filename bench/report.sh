@@ -1,0 +1,152 @@
+#!/usr/bin/env bash
+# Writes benchmarks.md and benchmarks.png into a folder from the results
+# that bench/run.sh gathered (it passes its notes in BENCH_* variables).
+#   bash bench/report.sh RESULTS_DIR DOCS_DIR
+set -euo pipefail
+results=$1
+docs=$2
+md=$docs/benchmarks.md
+chart=$docs/benchmarks.png
+
+header_value() { sed -n "s/^# $2 //p" "$1" | head -n1; }
+renderer=$(header_value "$results/frames-1280x960.tsv" renderer)
+mesa=$(sed -n 's/.*\(Mesa [0-9.]*\).*/\1/p' <<< "$renderer")
+cpu=$(lscpu | sed -n 's/^Model name: *//p' | head -n1)
+memory=$(awk '/^MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo)
+os=$(. /etc/os-release && echo "$PRETTY_NAME")
+
+# One row per scene: medians, 95th percentiles and fps at both sizes.
+paste <(tail -n +4 "$results/frames-1280x960.tsv") <(tail -n +4 "$results/frames-1920x1080.tsv") |
+  awk -F'\t' 'NR > 1 { printf "\"%s\"\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n", $1, $5, $6, $8, $13, $14, $16, $4 }' \
+  > "$results/chart.dat"
+
+gnuplot <<EOF
+set terminal pngcairo size 1000,540 font "DejaVu Sans,10"
+set output "$chart"
+set title "ostrel: median frame time per scene (bars) and 95th percentile (marks), ${mesa} llvmpipe, $(nproc) cores"
+set ylabel "ms per frame"
+set style data histograms
+set style histogram clustered gap 1
+set style fill solid 0.8 border -1
+set boxwidth 0.9
+set grid ytics
+set yrange [0:*]
+set key top left
+set arrow from graph 0, first 33.33 to graph 1, first 33.33 nohead dashtype 2 linecolor rgb "#c00000"
+set label "30 fps" at graph 0.995, first 33.33 offset 0, 0.6 right textcolor rgb "#c00000"
+plot "$results/chart.dat" using 2:xtic(1) title "1280 x 960" linecolor rgb "#4472c4", \
+     "" using 5 title "1920 x 1080" linecolor rgb "#ed7d31", \
+     "" using (\$0 - 0.15):3 with points pointtype 2 pointsize 1.2 linecolor rgb "#1f3f7f" notitle, \
+     "" using (\$0 + 0.15):6 with points pointtype 2 pointsize 1.2 linecolor rgb "#8f4a10" notitle
+EOF
+
+{
+  echo "# Benchmarks"
+  echo
+  echo "Written by \`bash bench/run.sh\` on $(date -u '+%Y-%m-%d %H:%M UTC') in $((BENCH_ELAPSED / 60)) min $((BENCH_ELAPSED % 60)) s."
+  if [ "${BENCH_QUICK:-0}" = 1 ]; then
+    echo "**Quick run (\`--quick\`): few frames per scene, for trying the pipeline; not figures to quote.**"
+  fi
+  echo
+  echo "| | |"
+  echo "|---|---|"
+  echo "| machine | $cpu, $(nproc) cores, $memory, no GPU |"
+  echo "| system | $os |"
+  echo "| OpenGL | $renderer |"
+  echo "| images | $BENCH_IMAGES_NOTE |"
+  echo "| music | $BENCH_MUSIC_NOTE |"
+  echo "| load average before the run | $BENCH_LOAD (other work on the machine slows the timed figures, never the instruction counts) |"
+  echo
+  echo "## Frame time per scene"
+  echo
+  echo "The offscreen host (EGL pbuffer, no X server) plays the show from its start on a"
+  echo "virtual 60-fps clock, drawing every frame; frames that are not measured go to a"
+  echo "one-pixel viewport, so the scenes reach each moment in the state they would have."
+  echo "Settings: $(header_value "$results/frames-1280x960.tsv" size | sed "s/^[0-9x]*, //"). Each"
+  echo "frame is timed from the idle call to \`glFinish\`, rasteriser threads included"
+  echo "(\`LP_NUM_THREADS\` at its default, one per core)."
+  echo
+  echo "| scene | 1280×960 median ms | p95 ms | fps | 1920×1080 median ms | p95 ms | fps |"
+  echo "|---|---:|---:|---:|---:|---:|---:|"
+  awk -F'\t' '{ gsub("\"", "", $1); printf "| %s | %s | %s | %s | %s | %s | %s |\n", $1, $2, $3, $4, $5, $6, $7 }' "$results/chart.dat"
+  echo
+  echo "![Frame time per scene at 1280×960 and 1920×1080](benchmarks.png)"
+  echo
+  echo "## Our own code's share of the instructions"
+  echo
+  echo "\`valgrind --tool=callgrind\` counts the instructions of one frame in the middle of"
+  echo "each scene (after one unmeasured frame, so llvmpipe has compiled its shaders), at"
+  echo "640×480: the fewer the pixels, the larger our share, so this is the worst case of"
+  echo "the sizes above. Self cost of every function, summed by where its code lives:"
+  echo "our sources (runtime/, geometry/, scenes/, platform/), the GL driver (Mesa and"
+  echo "the code llvmpipe compiles), the C and maths libraries, the rest."
+  echo
+  echo "| scene | instructions per frame | our code | GL driver | libc, libm | other |"
+  echo "|---|---:|---:|---:|---:|---:|"
+  awk -F'\t' '{ t = $2; printf "| %s | %\047d | %.3f %% | %.2f %% | %.2f %% | %.2f %% |\n", $1, t, 100 * $3 / t, 100 * $4 / t, 100 * $5 / t, 100 * $6 / t }' "$results/instructions.tsv"
+  echo
+  echo "## Start-up"
+  echo
+  echo "The real program (\`build-bench/ostrel\`) in Xvfb at 1280×960, from the show folder,"
+  echo "with a preloaded probe (\`bench/startup_probe.c\`) that notes the library calls;"
+  echo "the program itself is unchanged. Median of the runs; times in ms after the"
+  echo "shell started the process."
+  echo
+  awk -F'\t' '
+    function median(a, n,   i, j, t) {
+      for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
+      return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
+    }
+    { n++; ld[n] = $1; ib[n] = $2; ie[n] = $3; up[n] = $4; mu[n] = $5; fs[n] = $6; images = $7
+      span[n] = $3 - $2; dec[n] = $3 - $2 - $4; rest[n] = $6 - $3 - $5 }
+    END {
+      printf "| step | ms |\n|---|---:|\n"
+      printf "| process start to the program'"'"'s libraries loaded | %.1f |\n", median(ld, n)
+      printf "| to the first image opened (GLUT, window, GL context) | %.1f |\n", median(ib, n)
+      printf "| loading the %d images | %.1f |\n", images, median(span, n)
+      printf "| of which decoding (libpng) | %.1f |\n", median(dec, n)
+      printf "| of which uploading, with mipmaps made by GL | %.1f |\n", median(up, n)
+      printf "| opening the music | %.1f |\n", median(mu, n)
+      printf "| first frame drawn (shaders compiled on first use) | %.1f |\n", median(rest, n)
+      printf "| **process start to the first swapped frame** | **%.1f** |\n", median(fs, n)
+      printf "\n%d runs.\n", n
+    }' "$results/startup.tsv"
+  echo
+  echo "## Memory and threads over a whole show"
+  echo
+  echo "The real program in Xvfb at 1280×960, run through the whole show at ten times"
+  echo "speed (\`faketime -f '+0 x10'\`, 22.5 s), its resident memory sampled twice a second."
+  echo
+  awk -F'\t' '{ n++; rss[n] = $2; hwm = $3 }
+    END {
+      q = int(n / 10); if (q < 1) q = 1
+      printf "| | MiB |\n|---|---:|\n"
+      printf "| peak resident (VmHWM) | %.1f |\n", hwm / 1024
+      printf "| resident a tenth of the way in | %.1f |\n", rss[q] / 1024
+      printf "| resident at the end | %.1f |\n", rss[n] / 1024
+    }' "$results/memory.tsv"
+  echo
+  echo "CPU time over the show, by thread:"
+  echo
+  echo "| threads | CPU s | per second of show |"
+  echo "|---|---:|---:|"
+  sort -t$'\t' -k2 -nr "$results/threads.tsv" | awk -F'\t' '{ printf "| %s | %.2f | %.1f %% |\n", $1, $2, 100 * $2 / 225 }'
+  echo
+  echo "## Headless capture"
+  echo
+  echo "\`tools/show.sh\` without a display runs \`ostrel-capture --video ... --size 640x480 --fps 60\`."
+  echo "Measured on the show's first $BENCH_CAPTURE_SECONDS s (the intro and the start of tunnel A)"
+  echo "and extrapolated to the 225 s show; the later scenes differ in cost (see the frame"
+  echo "times), so the whole show's figure is an estimate."
+  echo
+  awk -v s="$BENCH_CAPTURE_SECONDS" -v w="$BENCH_CAPTURE_WALL" 'BEGIN {
+    printf "| | |\n|---|---:|\n"
+    printf "| wall time for %d s of show | %.1f s |\n", s, w
+    printf "| wall time per second of show | %.2f s |\n", w / s
+    printf "| whole show, extrapolated | %.1f min |\n", w / s * 225 / 60
+  }'
+  if [ -f "$results/notes.md" ]; then
+    echo
+    cat "$results/notes.md"
+  fi
+} > "$md"
