@@ -145,6 +145,29 @@ EOF
     printf "| wall time per second of show | %.2f s |\n", w / s
     printf "| whole show, extrapolated | %.1f min |\n", w / s * 225 / 60
   }'
+  echo
+  echo "## Before and after: the mipmap levels"
+  echo
+  echo "The texture library used to have GL make each texture's smaller levels"
+  echo "(\`GL_GENERATE_MIPMAP\`); on llvmpipe that cost more than decoding the image. It now"
+  echo "makes them itself with a 2 × 2 box filter and uploads each level: the same"
+  echo "filtering, the same texels to within rounding, no call of the scenes changed."
+  echo "\`ostrel-bench-gl-mipmaps\` is the bench host built with the old path"
+  echo "(\`VARDEL_GL_MIPMAPS\`); both load the same nineteen images in the same run."
+  echo
+  awk -F'\t' '
+    function median(a, n,   i, j, t) {
+      for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
+      return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
+    }
+    FILENAME ~ /instructions/ { ins[$1] = $2; next }
+    $1 == "ostrel-bench" { na++; after[na] = $2 }
+    $1 == "ostrel-bench-gl-mipmaps" { nb++; before[nb] = $2 }
+    END {
+      printf "| render state and nineteen images | GL makes the levels (before) | the library makes them (now) |\n|---|---:|---:|\n"
+      printf "| instructions (callgrind) | %\047d | %\047d |\n", ins["ostrel-bench-gl-mipmaps"], ins["ostrel-bench"]
+      printf "| wall time, median of %d runs (offscreen host) | %.0f ms | %.0f ms |\n", na, median(before, nb), median(after, na)
+    }' "$results/loading-instructions.tsv" "$results/loading.tsv"
   if [ -f "$results/notes.md" ]; then
     echo
     cat "$results/notes.md"

@@ -99,6 +99,7 @@ mkdir -p "$results/callgrind"
 : > "$results/instructions.tsv"
 for dump in "$results"/callgrind/scene.*.[0-9]*; do
   scene=$(sed -n 's/^desc: Trigger: Client Request: //p' "$dump")
+  [ "$scene" = start-up ] && continue
   # Self cost of every function, summed by where its code lives: our own
   # sources, the GL driver (Mesa and the code llvmpipe compiles, which
   # has no object), the C library and the rest.
@@ -114,6 +115,21 @@ for dump in "$results"/callgrind/scene.*.[0-9]*; do
         total += n
       }
       END { printf "%s\t%d\t%d\t%d\t%d\t%d\n", scene, total, ours, driver, libc, other }' >> "$results/instructions.tsv"
+done
+
+# ---- start-up before and after the texture library made its own mipmaps ----
+step "image loading, GL's mipmaps against the library's own"
+: > "$results/loading.tsv"
+for _ in $(seq "$startup_runs"); do
+  for variant in ostrel-bench-gl-mipmaps ostrel-bench; do
+    printf '%s\t%s\n' "$variant" "$("$build/bench/$variant" --show-dir "$show_dir" --startup-only | cut -f2)" >> "$results/loading.tsv"
+  done
+done
+for variant in ostrel-bench-gl-mipmaps ostrel-bench; do
+  (cd "$results/callgrind" &&
+    LP_NUM_THREADS=0 valgrind --tool=callgrind --instr-atstart=no --callgrind-out-file="$variant.%p" \
+      "$build/bench/$variant" --show-dir "$show_dir" --startup-only --callgrind > /dev/null 2>> valgrind.log)
+  printf '%s\t%s\n' "$variant" "$(sed -n 's/^totals: //p' "$results/callgrind/$variant".*.1)" >> "$results/loading-instructions.tsv"
 done
 
 # ---- the real program under Xvfb: start-up and memory ----
