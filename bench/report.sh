@@ -8,6 +8,18 @@ docs=$2
 md=$docs/benchmarks.md
 chart=$docs/benchmarks.png
 
+# awk helpers: the median of a[1..n], and a count with thousands separators.
+median='function median(a, n,   i, j, t) {
+  for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
+  return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
+}
+'
+commas='function commas(v,   s) {
+  s = sprintf("%d", v)
+  while (s ~ /[0-9][0-9][0-9][0-9]/) sub(/[0-9][0-9][0-9]($|,)/, ",&", s)
+  return s
+}
+'
 header_value() { sed -n "s/^# $2 //p" "$1" | head -n1; }
 renderer=$(header_value "$results/frames-1280x960.tsv" renderer)
 mesa=$(sed -n 's/.*\(Mesa [0-9.]*\).*/\1/p' <<< "$renderer")
@@ -83,7 +95,7 @@ EOF
   echo
   echo "| scene | instructions per frame | our code | GL driver | libc, libm | other |"
   echo "|---|---:|---:|---:|---:|---:|"
-  awk -F'\t' '{ t = $2; printf "| %s | %\047d | %.3f %% | %.2f %% | %.2f %% | %.2f %% |\n", $1, t, 100 * $3 / t, 100 * $4 / t, 100 * $5 / t, 100 * $6 / t }' "$results/instructions.tsv"
+  awk -F'\t' "$commas"'{ t = $2; printf "| %s | %s | %.3f %% | %.2f %% | %.2f %% | %.2f %% |\n", $1, commas(t), 100 * $3 / t, 100 * $4 / t, 100 * $5 / t, 100 * $6 / t }' "$results/instructions.tsv"
   echo
   echo "## Start-up"
   echo
@@ -92,11 +104,7 @@ EOF
   echo "the program itself is unchanged. Median of the runs; times in ms after the"
   echo "shell started the process."
   echo
-  awk -F'\t' '
-    function median(a, n,   i, j, t) {
-      for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
-      return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
-    }
+  awk -F'\t' "$median"'
     { n++; ld[n] = $1; ib[n] = $2; ie[n] = $3; up[n] = $4; mu[n] = $5; fs[n] = $6; images = $7
       span[n] = $3 - $2; dec[n] = $3 - $2 - $4; rest[n] = $6 - $3 - $5 }
     END {
@@ -104,8 +112,8 @@ EOF
       printf "| process start to the program'"'"'s libraries loaded | %.1f |\n", median(ld, n)
       printf "| to the first image opened (GLUT, window, GL context) | %.1f |\n", median(ib, n)
       printf "| loading the %d images | %.1f |\n", images, median(span, n)
-      printf "| of which decoding (libpng) | %.1f |\n", median(dec, n)
-      printf "| of which uploading, with mipmaps made by GL | %.1f |\n", median(up, n)
+      printf "| of which decoding (libpng) and making the smaller levels | %.1f |\n", median(dec, n)
+      printf "| of which uploading every level to GL | %.1f |\n", median(up, n)
       printf "| opening the music | %.1f |\n", median(mu, n)
       printf "| first frame drawn (shaders compiled on first use) | %.1f |\n", median(rest, n)
       printf "| **process start to the first swapped frame** | **%.1f** |\n", median(fs, n)
@@ -155,17 +163,13 @@ EOF
   echo "\`ostrel-bench-gl-mipmaps\` is the bench host built with the old path"
   echo "(\`VARDEL_GL_MIPMAPS\`); both load the same nineteen images in the same run."
   echo
-  awk -F'\t' '
-    function median(a, n,   i, j, t) {
-      for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
-      return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
-    }
+  awk -F'\t' "$median$commas"'
     FILENAME ~ /instructions/ { ins[$1] = $2; next }
     $1 == "ostrel-bench" { na++; after[na] = $2 }
     $1 == "ostrel-bench-gl-mipmaps" { nb++; before[nb] = $2 }
     END {
       printf "| render state and nineteen images | GL makes the levels (before) | the library makes them (now) |\n|---|---:|---:|\n"
-      printf "| instructions (callgrind) | %\047d | %\047d |\n", ins["ostrel-bench-gl-mipmaps"], ins["ostrel-bench"]
+      printf "| instructions (callgrind) | %s | %s |\n", commas(ins["ostrel-bench-gl-mipmaps"]), commas(ins["ostrel-bench"])
       printf "| wall time, median of %d runs (offscreen host) | %.0f ms | %.0f ms |\n", na, median(before, nb), median(after, na)
     }' "$results/loading-instructions.tsv" "$results/loading.tsv"
   if [ -f "$results/notes.md" ]; then

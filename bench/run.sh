@@ -103,7 +103,8 @@ for dump in "$results"/callgrind/scene.*.[0-9]*; do
   # Self cost of every function, summed by where its code lives: our own
   # sources, the GL driver (Mesa and the code llvmpipe compiles, which
   # has no object), the C library and the rest.
-  callgrind_annotate --auto=no --inclusive=no --threshold=100 "$dump" |
+  # (From /, so it names every source by its full path.)
+  (cd / && callgrind_annotate --auto=no --inclusive=no --threshold=100 "$dump") |
     awk -v scene="$scene" -v src="$project/" '
       /PROGRAM TOTALS/ || !/^ *[0-9,]+ \(/ { next }
       {
@@ -158,7 +159,8 @@ for _ in $(seq "$startup_runs"); do
 done
 
 step "a whole show of the real program at ten times speed (22.5 s): memory and threads"
-(cd "$show_dir" && exec faketime -f '+0 x10' "$build/ostrel" > /dev/null 2> "$results/show.stderr") &
+faketime_lib=$(dpkg -L libfaketime | grep '/libfaketime\.so\.1$' | head -n1)
+(cd "$show_dir" && LD_PRELOAD=$faketime_lib FAKETIME='+0 x10' exec "$build/ostrel" > /dev/null 2> "$results/show.stderr") &
 program_pid=$!
 : > "$results/memory.tsv"
 while kill -0 "$program_pid" 2>/dev/null; do
