@@ -72,8 +72,11 @@ EOF
   echo "## Frame time per scene"
   echo
   echo "The offscreen host (EGL pbuffer, no X server) plays the show from its start on a"
-  echo "virtual 60-fps clock, drawing every frame; frames that are not measured go to a"
-  echo "one-pixel viewport, so the scenes reach each moment in the state they would have."
+  echo "virtual 60-fps clock. Between the measured bursts it draws a few frames a second"
+  echo "into a one-pixel viewport and runs every idle call where motion advances per call"
+  echo "(the tunnels, the puzzle), so each scene is measured in the state and at the"
+  echo "place it has at 60 fps. (The spinning cube's random depth jumps land on other"
+  echo "frames than in a real run; its cost does not depend on them.)"
   echo "Settings: $(header_value "$results/frames-1280x960.tsv" size | sed "s/^[0-9x]*, //"). Each"
   echo "frame is timed from the idle call to \`glFinish\`, rasteriser threads included"
   echo "(\`LP_NUM_THREADS\` at its default, one per core)."
@@ -172,8 +175,6 @@ EOF
       printf "| instructions (callgrind) | %s | %s |\n", commas(ins["ostrel-bench-gl-mipmaps"]), commas(ins["ostrel-bench"])
       printf "| wall time, median of %d runs (offscreen host) | %.0f ms | %.0f ms |\n", na, median(before, nb), median(after, na)
     }' "$results/loading-instructions.tsv" "$results/loading.tsv"
-  if [ -f "$results/notes.md" ]; then
-    echo
-    cat "$results/notes.md"
-  fi
+  echo
+  sed '/^(This part is written by hand/d' "$(dirname "$0")/findings.md"
 } > "$md"

@@ -73,7 +73,7 @@ if [ "$quick" = 1 ]; then
   capture_seconds=5
   startup_runs=2
 else
-  frame_args=(--bursts 3 --frames 20 --lead-fps 60)
+  frame_args=(--bursts 3 --frames 20 --lead-fps 2)
   capture_seconds=30
   startup_runs=5
 fi
