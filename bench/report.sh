@@ -76,7 +76,7 @@ EOF
   echo "into a one-pixel viewport and runs every idle call where motion advances per call"
   echo "(the tunnels, the puzzle), so each scene is measured in the state and at the"
   echo "place it has at 60 fps. (The spinning cube's random depth jumps land on other"
-  echo "frames than in a real run; its cost does not depend on them.)"
+  echo "frames than in a real run, which moves its cost little.)"
   echo "Settings: $(header_value "$results/frames-1280x960.tsv" size | sed "s/^[0-9x]*, //"). Each"
   echo "frame is timed from the idle call to \`glFinish\`, rasteriser threads included"
   echo "(\`LP_NUM_THREADS\` at its default, one per core)."

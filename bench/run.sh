@@ -32,19 +32,7 @@ step() { echo "[$((SECONDS - started)) s] $*"; }
 
 # ---- set-up: packages, build ----
 step "set-up"
-bash tools/install-deps.sh
-bench_packages=(valgrind gnuplot-nox xvfb xauth faketime libfaketime procps)
-missing=()
-for p in "${bench_packages[@]}"; do
-  [ "$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)" = "install ok installed" ] || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  sudo_cmd=""
-  [ "$(id -u)" = 0 ] || sudo_cmd="sudo"
-  $sudo_cmd apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+OSTREL_BENCH_TOOLS=1 bash tools/install-deps.sh
 # Optimised with debug lines, so callgrind can tell our sources apart.
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTREL_TESTS=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" >/dev/null
