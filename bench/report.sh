@@ -27,6 +27,42 @@ cpu=$(lscpu | sed -n 's/^Model name: *//p' | head -n1)
 memory=$(awk '/^MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo)
 os=$(. /etc/os-release && echo "$PRETTY_NAME")
 
+# Calls into the heap allocator made by functions of our own sources, per
+# callgrind dump (each scene's frame, and the start-up), from the call graph.
+project=$(cd "$(dirname "$0")/.." && pwd)
+: > "$results/allocations.tsv"
+for dump in "$results"/callgrind/scene.*.[0-9]*; do
+  scene=$(sed -n 's/^desc: Trigger: Client Request: //p' "$dump")
+  (cd / && callgrind_annotate --auto=no --tree=caller --threshold=100 "$dump") |
+    awk -v scene="$scene" -v src="$project/" '
+      # A function is ours when callgrind places any of it in our sources;
+      # code inlined from library headers keeps its function name.
+      function ours_file(f) {
+        return index(f, src "runtime/") == 1 || index(f, src "geometry/") == 1 ||
+               index(f, src "scenes/") == 1 || index(f, src "platform/") == 1
+      }
+      /^$/ { callers = ""; next }
+      / < / { callers = callers "\n" $0; next }
+      / \* / {
+        line = $0; sub(/^.*\*  /, "", line); sub(/ \[[^]]*\]$/, "", line)
+        colon = index(line, ":")
+        if (ours_file(substr(line, 1, colon - 1))) mine[substr(line, colon + 1)] = 1
+        if (line ~ /malloc\.c:(malloc|calloc|realloc)$|:operator new/) {
+          n = split(callers, c, "\n")
+          for (i = 2; i <= n; i++) {
+            caller = c[i]; sub(/^.*< /, "", caller)
+            if (!match(caller, / \([0-9,]+x\)/)) continue
+            k = substr(caller, RSTART + 2, RLENGTH - 4); gsub(",", "", k)
+            caller = substr(caller, 1, RSTART - 1)
+            allocating[substr(caller, index(caller, ":") + 1)] += k
+          }
+        }
+        callers = ""
+      }
+      END { for (f in allocating) if (f in mine) calls += allocating[f]
+            printf "%s\t%d\n", scene, calls }' >> "$results/allocations.tsv"
+done
+
 # One row per scene: medians, 95th percentiles and fps at both sizes.
 paste <(tail -n +4 "$results/frames-1280x960.tsv") <(tail -n +4 "$results/frames-1920x1080.tsv") |
   awk -F'\t' 'NR > 1 { printf "\"%s\"\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n", $1, $5, $6, $8, $13, $14, $16, $4 }' \
@@ -96,9 +132,19 @@ EOF
   echo "our sources (runtime/, geometry/, scenes/, platform/), the GL driver (Mesa and"
   echo "the code llvmpipe compiles), the C and maths libraries, the rest."
   echo
-  echo "| scene | instructions per frame | our code | GL driver | libc, libm | other |"
-  echo "|---|---:|---:|---:|---:|---:|"
-  awk -F'\t' "$commas"'{ t = $2; printf "| %s | %s | %.3f %% | %.2f %% | %.2f %% | %.2f %% |\n", $1, commas(t), 100 * $3 / t, 100 * $4 / t, 100 * $5 / t, 100 * $6 / t }' "$results/instructions.tsv"
+  frame_allocations=$(awk -F'\t' '$1 != "start-up" { s += $2 } END { print s + 0 }' "$results/allocations.tsv")
+  startup_allocations=$(awk -F'\t' '$1 == "start-up" { print $2 }' "$results/allocations.tsv")
+  echo "The last column counts calls into the heap allocator made from our sources"
+  echo "during the frame, from callgrind's call graph: $frame_allocations in all the scenes' frames."
+  echo "(The same count over the start-up, where the texture library holds each image in"
+  echo "buffers of its own, finds ${startup_allocations:-no} calls: the count does see them.)"
+  echo
+  echo "| scene | instructions per frame | our code | GL driver | libc, libm | other | allocations by our code |"
+  echo "|---|---:|---:|---:|---:|---:|---:|"
+  awk -F'\t' "$commas"'
+    FILENAME ~ /allocations/ { allocs[$1] = $2; next }
+    { t = $2; printf "| %s | %s | %.3f %% | %.2f %% | %.2f %% | %.2f %% | %d |\n", $1, commas(t), 100 * $3 / t, 100 * $4 / t, 100 * $5 / t, 100 * $6 / t, allocs[$1] }' \
+    "$results/allocations.tsv" "$results/instructions.tsv"
   echo
   echo "## Start-up"
   echo

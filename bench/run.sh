@@ -151,17 +151,22 @@ faketime_lib=$(dpkg -L libfaketime | grep '/libfaketime\.so\.1$' | head -n1)
 (cd "$show_dir" && LD_PRELOAD=$faketime_lib FAKETIME='+0 x10' exec "$build/ostrel" > /dev/null 2> "$results/show.stderr") &
 program_pid=$!
 : > "$results/memory.tsv"
+: > "$results/threads.raw"
 while kill -0 "$program_pid" 2>/dev/null; do
   status=$(cat "/proc/$program_pid/status" 2>/dev/null) || break
-  threads=$(cat /proc/"$program_pid"/task/*/stat 2>/dev/null) || true
-  [ -n "$threads" ] && threads_last=$threads
+  cat /proc/"$program_pid"/task/*/stat >> "$results/threads.raw" 2>/dev/null || true
   echo "$((SECONDS - started))	$(awk '/^VmRSS/ {r=$2} /^VmHWM/ {h=$2} END {print r "\t" h}' <<< "$status")" >> "$results/memory.tsv"
   sleep 0.5
 done
 wait "$program_pid" || true
 program_pid=""
-# CPU seconds per kind of thread: the show's own, llvmpipe's, the music's.
+# CPU seconds per kind of thread: the show's own, llvmpipe's, the music's;
+# each thread's last sample (threads that end early keep theirs).
 awk '{
+  last[$1] = $0
+} END {
+  for (tid in last) {
+  $0 = last[tid]
   match($0, /\(.*\)/); name = substr($0, RSTART + 1, RLENGTH - 2)
   rest = substr($0, RSTART + RLENGTH + 1); split(rest, f, " ")
   cpu = (f[12] + f[13]) / 100
@@ -170,7 +175,9 @@ awk '{
   else if (name == "ostrel") k = "main thread (the show and GL set-up)"
   else k = "other threads (" name ")"
   sum[k] += cpu
-} END { for (k in sum) printf "%s\t%.2f\n", k, sum[k] }' <<< "${threads_last:-}" > "$results/threads.tsv"
+  }
+  for (k in sum) printf "%s\t%.2f\n", k, sum[k]
+}' "$results/threads.raw" > "$results/threads.tsv"
 kill "$xvfb_pid" 2>/dev/null || true
 wait "$xvfb_pid" 2>/dev/null || true
 xvfb_pid=""
