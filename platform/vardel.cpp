@@ -81,7 +81,8 @@ static bool read_rows(png_structp png, png_bytepp rows)
 }
 
 // The next level of a mipmap chain: each texel the rounded mean of the 2 x 2
-// texels below it (one row or column where the level above has only one).
+// texels it covers in the larger level (of the one row or column there, where
+// that level is a single texel high or wide; odd sizes round down, as GL's do).
 // Made here rather than by GL_GENERATE_MIPMAP, which on Mesa's software
 // renderer costs several times the decoding of the image.
 static void halve(const png_byte* source, png_uint_32 width, png_uint_32 height, png_byte* target)
