@@ -3,7 +3,7 @@
 # that bench/run.sh gathered (it passes its notes in BENCH_* variables).
 #   bash bench/report.sh RESULTS_DIR DOCS_DIR
 set -euo pipefail
-results=$1
+results=$(readlink -f "$1")
 docs=$2
 md=$docs/benchmarks.md
 chart=$docs/benchmarks.png
@@ -79,6 +79,7 @@ set style fill solid 0.8 border -1
 set boxwidth 0.9
 set grid ytics
 set yrange [0:*]
+set offsets 0, 0, graph 0.06, 0
 set key top left
 set arrow from graph 0, first 33.33 to graph 1, first 33.33 nohead dashtype 2 linecolor rgb "#c00000"
 set label "30 fps" at graph 0.995, first 33.33 offset 0, 0.6 right textcolor rgb "#c00000"
@@ -181,13 +182,19 @@ EOF
       printf "| peak resident (VmHWM) | %.1f |\n", hwm / 1024
       printf "| resident a tenth of the way in | %.1f |\n", rss[q] / 1024
       printf "| resident at the end | %.1f |\n", rss[n] / 1024
+      # Samples are about 0.5 s apart, 5 s of show at ten times speed.
+      printf "\nWhere it grew by more than 1 MiB between samples:"
+      for (i = 3; i <= n; i++) if (rss[i] - rss[i - 1] > 1024) { printf " about %d s into the show (+%.0f MiB);", (i - 2) * 5, (rss[i] - rss[i - 1]) / 1024; last = i }
+      printf " after about %d s of the show it no longer grew.\n", (last - 2) * 5
     }' "$results/memory.tsv"
   echo
   echo "CPU time over the show, by thread:"
   echo
-  echo "| threads | CPU s | per second of show |"
+  echo "| threads | CPU s | share of the run's CPU time |"
   echo "|---|---:|---:|"
-  sort -t$'\t' -k2 -nr "$results/threads.tsv" | awk -F'\t' '{ printf "| %s | %.2f | %.1f %% |\n", $1, $2, 100 * $2 / 225 }'
+  sort -t$'\t' -k2 -nr "$results/threads.tsv" |
+    awk -F'\t' '{ name[NR] = $1; cpu[NR] = $2; total += $2 }
+      END { for (i = 1; i <= NR; i++) printf "| %s | %.2f | %.1f %% |\n", name[i], cpu[i], (total > 0 ? 100 * cpu[i] / total : 0) }'
   echo
   echo "## Headless capture"
   echo
