@@ -80,7 +80,36 @@ static bool read_rows(png_structp png, png_bytepp rows)
     return true;
 }
 
-static std::uint32_t upload(const std::vector<png_byte>& pixels, png_uint_32 width, png_uint_32 height)
+// The next level of a mipmap chain: each texel the rounded mean of the 2 x 2
+// texels it covers in the larger level (of the one row or column there, where
+// that level is a single texel high or wide; odd sizes round down, as GL's do).
+// Made here rather than by GL_GENERATE_MIPMAP, which on Mesa's software
+// renderer costs several times the decoding of the image.
+static void halve(const png_byte* source, png_uint_32 width, png_uint_32 height, png_byte* target)
+{
+    const png_uint_32 half_width = width > 1 ? width / 2 : 1;
+    const png_uint_32 half_height = height > 1 ? height / 2 : 1;
+    const std::size_t row = std::size_t{width} * 4;
+    for (png_uint_32 y = 0; y < half_height; ++y) {
+        const png_byte* top = source + row * (height > 1 ? 2 * y : 0);
+        const png_byte* bottom = top + (height > 1 ? row : 0);
+        png_byte* out = target + std::size_t{half_width} * 4 * y;
+        for (png_uint_32 x = 0; x < half_width; ++x) {
+            const std::size_t left = std::size_t{width > 1 ? 2 * x : 0} * 4;
+            const std::size_t right = left + (width > 1 ? 4 : 0);
+            for (int c = 0; c < 4; ++c) {
+                const unsigned sum = top[left + c] + top[right + c] + bottom[left + c] + bottom[right + c];
+                out[std::size_t{x} * 4 + c] = static_cast<png_byte>((sum + 2) / 4);
+            }
+        }
+    }
+}
+
+// Uploads the image and every smaller level down to 1 x 1. The two buffers
+// take turns holding a level; scratch already holds room for level 1, the
+// largest of the smaller ones, so nothing is allocated here.
+static std::uint32_t upload(std::vector<png_byte>& pixels, std::vector<png_byte>& scratch, png_uint_32 width,
+                            png_uint_32 height)
 {
     while (glGetError() != GL_NO_ERROR) {
     }
@@ -93,10 +122,29 @@ static std::uint32_t upload(const std::vector<png_byte>& pixels, png_uint_32 wid
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0,
-                 GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+#ifdef VARDEL_GL_MIPMAPS
+    // Only for the benchmarks' comparison (bench/CMakeLists.txt): the levels
+    // made by GL, as this library did before it made them itself.
+    glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
+    const bool own_levels = false;
+#else
+    const bool own_levels = true;
+#endif
+    for (GLint level = 0;; ++level) {
+        glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0,
+                     GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        if (!own_levels || (width == 1 && height == 1)) {
+            break;
+        }
+        const png_uint_32 half_width = width > 1 ? width / 2 : 1;
+        const png_uint_32 half_height = height > 1 ? height / 2 : 1;
+        scratch.resize(std::size_t{half_width} * half_height * 4);
+        halve(pixels.data(), width, height, scratch.data());
+        pixels.swap(scratch);
+        width = half_width;
+        height = half_height;
+    }
     const bool uploaded = glGetError() == GL_NO_ERROR;
     glBindTexture(GL_TEXTURE_2D, 0);
     if (!uploaded || texture == 0 || texture == load_failed) {
@@ -133,10 +181,11 @@ static std::uint32_t decode(PngSource& source)
     if (read_header(png, info, &width, &height) && width > 0 && height > 0 && max_size > 0 &&
         width <= static_cast<png_uint_32>(max_size) && height <= static_cast<png_uint_32>(max_size)) {
         const std::uint64_t row_bytes = std::uint64_t{width} * 4u;
-        std::vector<png_byte> pixels;
+        std::vector<png_byte> pixels, scratch;
         std::vector<png_bytep> rows;
         try {
             pixels.resize(static_cast<std::size_t>(row_bytes * height));
+            scratch.reserve(std::size_t{width > 1 ? width / 2 : 1} * (height > 1 ? height / 2 : 1) * 4);
             rows.resize(height);
         } catch (const std::bad_alloc&) {
             pixels.clear();
@@ -146,7 +195,7 @@ static std::uint32_t decode(PngSource& source)
                 rows[y] = pixels.data() + row_bytes * y;
             }
             if (read_rows(png, rows.data())) {
-                texture = upload(pixels, width, height);
+                texture = upload(pixels, scratch, width, height);
             }
         }
     }
