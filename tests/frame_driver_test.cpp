@@ -68,6 +68,35 @@ TEST_F(FrameDriver, NeverRegistersTheIntroItself)
     EXPECT_EQ(offscreen::display_routine(), scene_blobs);
 }
 
+TEST_F(FrameDriver, ReadsTheCounterAsUnsignedAndSubtractsInDouble)
+{
+    // The zero is the counter rounded to a float; each time after it is the
+    // exact count less that float, rounded once. A signed reading, or the
+    // difference taken in float (steps of 256 ms up there), changes both
+    // the time and, near a boundary, the scene.
+    struct Case {
+        std::uint32_t zero_count, count;
+        float start, time;
+        void (*scene)();
+    };
+    const Case cases[] = {
+        {0x80000000u, 0x80000000u + 13001u, 2147483648.0f, 13001.0f, scene_tunnel_a},
+        {4000000123u, 4000000123u + 60000u, 4000000000.0f, 60123.0f, scene_spinning_cube},
+        {3000000000u, 3000000000u + 205001u, 3000000000.0f, 205001.0f, scene_outro},
+        {3000000000u, 3000000000u + 205000u, 3000000000.0f, 205000.0f, scene_blobs},
+        {0xFFFFFFFFu, 0xFFFFFFFFu, 4294967296.0f, -1.0f, scene_intro},
+    };
+    for (const Case& c : cases) {
+        offscreen::set_ticks(c.zero_count);
+        start_clock();
+        EXPECT_EQ(start_ticks, c.start) << c.zero_count;
+        glutDisplayFunc(scene_intro);
+        tick_at(c.count);
+        EXPECT_EQ(scene_time, c.time) << c.count;
+        EXPECT_EQ(offscreen::display_routine(), c.scene) << c.count;
+    }
+}
+
 TEST_F(FrameDriver, ClearsResetsAndRequestsARedisplay)
 {
     glClearColor(0.25f, 0.5f, 0.75f, 1.0f);

@@ -142,6 +142,28 @@ TEST_F(PuzzleScene, DrawsBackdropLightAndMaterialBeforeTheTiles)
     EXPECT_EQ(offscreen::swap_count(), swaps + 1);
 }
 
+TEST_F(PuzzleScene, EachTileIsItsPictureAroundOneQuadAndNothingElse)
+{
+    // The frame with tiles is the frame without them, with eight tile
+    // blocks between the identity and the closing glDisable(GL_BLEND).
+    const auto around = frame(-1.0f);
+    const auto log = frame(15.0f);
+    const std::vector<std::string> block = {
+        "EnableTexture", "glLoadIdentity", "glRotatef", "glTranslatef", "glBegin", "glNormal3f",
+        "glTexCoord2f",  "glVertex3f",     "glTexCoord2f", "glVertex3f", "glTexCoord2f", "glVertex3f",
+        "glTexCoord2f",  "glVertex3f",     "glEnd",     "DisableTexture",
+    };
+    ASSERT_EQ(log.size(), around.size() + 8 * block.size());
+    const std::size_t tiles_start = around.size() - 1;
+    for (std::size_t i = 0; i < tiles_start; ++i) {
+        EXPECT_EQ(recorder::describe(log[i]), recorder::describe(around[i])) << "call " << i;
+    }
+    for (std::size_t i = 0; i < 8 * block.size(); ++i) {
+        EXPECT_EQ(log[tiles_start + i].name, block[i % block.size()]) << "tile " << i / block.size() + 1;
+    }
+    EXPECT_EQ(recorder::describe(log.back()), "glDisable(3042)");
+}
+
 TEST_F(PuzzleScene, DrawsNoTileOutsideThePhaseRange)
 {
     // -0.0202 is where the phase dips at its lower turn.

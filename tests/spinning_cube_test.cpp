@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -292,6 +294,20 @@ TEST_F(SpinningCube, JumpsOnlyInsideItsWindows)
     }
 }
 
+TEST_F(SpinningCube, EveryMillisecondOfEveryWindowPicksItsOwnDepthInDouble)
+{
+    // The sine is taken of the clock in double and the depth rounded once:
+    // a sine rounded to float first lands one float step off at 9 of these
+    // 300 moments. A tiny viewport keeps the frames cheap.
+    glViewport(0, 0, 4, 4);
+    for (int window = 0; window < 6; ++window) {
+        for (int ms = 0; ms < 50; ++ms) {
+            const float t = 52000.0f + 3300.0f * window + ms;
+            EXPECT_EQ(depth_of(frame_at(t)), picked_depth(t)) << "at " << t;
+        }
+    }
+}
+
 TEST_F(SpinningCube, PickedDepthsStayBetweenMinus85AndMinus55)
 {
     for (float t = 52000.0f; t < 69000.0f; t += 3300.0f) {
@@ -301,6 +317,22 @@ TEST_F(SpinningCube, PickedDepthsStayBetweenMinus85AndMinus55)
             EXPECT_LE(depth, -55.0f);
         }
     }
+}
+
+using SpinningCubeDeathTest = SpinningCube;
+
+TEST_F(SpinningCubeDeathTest, WithEveryWindowMissedTheGroupStaysAtMinus70)
+{
+    // The depth lives for the whole run, so only a fresh process shows the
+    // value it starts with: a first frame after the last window keeps it.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const float depth = depth_of(frame_at(70000.0f));
+            std::fprintf(stderr, "depth %g\n", depth);
+            std::exit(depth == -70.0f ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "depth -70\n");
 }
 
 TEST_F(SpinningCube, DepthStaysUntilTheNextJumpThroughFramesAndScenes)

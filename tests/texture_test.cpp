@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -201,18 +202,25 @@ TEST_F(TextureLibrary, ASmallFileNeverCostsTheMemoryItClaims)
     }
 }
 
+Rgba noise_with_alpha(int x, int y)
+{
+    Rgba c = noise_colour(x, y);
+    c.a = static_cast<std::uint8_t>(c.r ^ c.b);
+    return c;
+}
+
 Rgba pattern(int x, int y)
 {
     return {static_cast<std::uint8_t>(40 * x + 10), static_cast<std::uint8_t>(60 * y + 20),
             static_cast<std::uint8_t>(200 - 30 * x), static_cast<std::uint8_t>(255 - 50 * y)};
 }
 
-std::vector<std::uint8_t> texels(std::uint32_t id, int width, int height)
+std::vector<std::uint8_t> texels(std::uint32_t id, int width, int height, int level = 0)
 {
     std::vector<std::uint8_t> out(static_cast<std::size_t>(width) * height * 4);
     glBindTexture(GL_TEXTURE_2D, id);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+    glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
     glBindTexture(GL_TEXTURE_2D, 0);
     return out;
 }
@@ -275,6 +283,45 @@ TEST_F(TextureLibrary, MipmapsAndFiltersTrilinearly)
     EXPECT_EQ(min_filter, GL_LINEAR_MIPMAP_LINEAR);
     EXPECT_EQ(mag_filter, GL_LINEAR);
     EXPECT_EQ(level_width, 2);   // the chain goes all the way down
+}
+
+// Each smaller level is the rounded mean of the 2 x 2 texels above it, or of
+// the one row or column there is; odd sizes round down, like GL's own.
+TEST_F(TextureLibrary, EveryMipmapLevelAveragesTheOneAbove)
+{
+    struct Case {
+        const char* what;
+        int width, height;
+    };
+    const Case cases[] = {{"square", 4, 4}, {"wide", 8, 2}, {"tall", 1, 4}, {"odd", 5, 3}};
+    for (const Case& c : cases) {
+        const std::string file = path(std::string(c.what) + ".png");
+        ASSERT_TRUE(write_png(file, c.width, c.height, PNG_COLOR_TYPE_RGBA, 8, false, noise_with_alpha));
+        const std::uint32_t id = vardel::LoadTexture(file.c_str());
+        ASSERT_NE(id, 0xFFFFFFFFu) << c.what;
+        int w = c.width, h = c.height;
+        std::vector<std::uint8_t> above = texels(id, w, h);
+        for (int level = 1; w > 1 || h > 1; ++level) {
+            const int half_w = std::max(1, w / 2), half_h = std::max(1, h / 2);
+            const std::vector<std::uint8_t> got = texels(id, half_w, half_h, level);
+            for (int y = 0; y < half_h; ++y) {
+                for (int x = 0; x < half_w; ++x) {
+                    const int x0 = w > 1 ? 2 * x : 0, x1 = w > 1 ? 2 * x + 1 : 0;
+                    const int y0 = h > 1 ? 2 * y : 0, y1 = h > 1 ? 2 * y + 1 : 0;
+                    for (int ch = 0; ch < 4; ++ch) {
+                        const auto at = [&](int xx, int yy) { return int{above[(yy * w + xx) * 4 + ch]}; };
+                        const int mean = (at(x0, y0) + at(x1, y0) + at(x0, y1) + at(x1, y1) + 2) / 4;
+                        EXPECT_EQ(int{got[(y * half_w + x) * 4 + ch]}, mean)
+                            << c.what << " level " << level << " at " << x << "," << y << " channel " << ch;
+                    }
+                }
+            }
+            above = got;
+            w = half_w;
+            h = half_h;
+        }
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << c.what;
+    }
 }
 
 TEST_F(TextureLibrary, EnableAndDisableSwitchTexturing)

@@ -13,6 +13,7 @@
 #include "runtime/demo_state.h"
 #include "scenes/scenes.h"
 #include "support/gl_test.h"
+#include "support/overlay_calls.h"
 
 namespace {
 
@@ -427,6 +428,33 @@ TEST_F(TunnelTest, OneFrameIs180PanelsThenTheOverlay)
         EXPECT_TRUE(calls_eq(std::vector<GlCall>(f.rest.begin(), f.rest.begin() + 5), overlay_start)) << c.name;
         EXPECT_EQ(f.rest.back().name, "DisableTexture") << c.name;
         EXPECT_EQ(recorder::count(f.rest, "glVertex3f"), 4u) << c.name;
+        // And nothing else: the overlay's blend and the standard overlay
+        // sequence are all that follows the rings.
+        std::vector<GlCall> whole_rest = {call("glBlendFunc", {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA})};
+        append(whole_rest, overlay_calls(static_cast<std::uint32_t>(overlay), true, -2.89f));
+        EXPECT_TRUE(calls_eq(f.rest, whole_rest)) << c.name;
+    }
+}
+
+TEST_F(TunnelTest, NeitherTunnelFollowsTheClock)
+{
+    // All motion comes from the two accumulators: with them fixed, the
+    // frame is the same call for call whatever the show time.
+    tunnel_a_sweep = tunnel_b_sweep = 3.8;
+    tunnel_a_spin = tunnel_b_spin = 47.0f;
+    for (const SceneCase& c : scene_cases) {
+        std::vector<std::string> frames[2];
+        const float times[2] = {20000.0f, 150000.0f};
+        for (int k = 0; k < 2; ++k) {
+            glLoadIdentity();
+            scene_time = times[k];
+            recorder::start();
+            c.scene();
+            for (const GlCall& call : recorder::stop()) {
+                frames[k].push_back(recorder::describe(call));
+            }
+        }
+        EXPECT_EQ(frames[0], frames[1]) << c.name;
     }
 }
 

@@ -13,6 +13,9 @@ packages=(
 if [ "${OSTREL_TEST_TOOLS:-0}" = 1 ]; then
   packages+=(clang libclang-rt-14-dev valgrind)
 fi
+if [ "${OSTREL_BENCH_TOOLS:-0}" = 1 ]; then
+  packages+=(valgrind gnuplot-nox procps)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

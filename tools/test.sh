@@ -44,7 +44,7 @@ stage_done 2/4
 
 stage 3/4 "the program under valgrind memcheck for a whole fast-forwarded show"
 bash tests/valgrind/show_under_valgrind.sh build-test/ostrel build-test/tests/libdisplay_log.so \
-    build-test/tests/make_odd_file "$project/build-test/valgrind.log"
+    build-test/show build-test/tests/make_odd_file "$project/build-test/valgrind.log"
 stage_done 3/4
 
 stage 4/4 "fuzzing the texture library for ${OSTREL_FUZZ_SECONDS:-60} s"

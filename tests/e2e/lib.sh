@@ -1,12 +1,13 @@
 # Shared by the end-to-end tests: a private Xvfb server, the program run in
 # a folder of the test's own, and what it left behind.
 #   $1: the ostrel binary   $2: the display-log preload library
-#   $3: make_odd_file, which makes odd files under image names
+#   $3: the folder the build made the show in   $4: make_odd_file, which
+#   makes odd files under image names
 set -euo pipefail
 
 OSTREL=$(readlink -f "$1")
 DISPLAY_LOG_LIB=$(readlink -f "$2")
-MAKE_ODD_FILE=${3:+$(readlink -f "$3")}
+MAKE_ODD_FILE=${4:+$(readlink -f "$4")}
 WORK=$(mktemp -d)
 XVFB_PIDS=()
 PROGRAM_PID=""

@@ -8,6 +8,7 @@
 #include "platform/offscreen_host.h"
 #include "platform/sound.h"
 #include "platform/ticks.h"
+#include "runtime/demo_state.h"
 
 std::vector<std::string> startup_calls;
 std::uint32_t startup_ticks = 0;
@@ -19,9 +20,15 @@ void (*registered_timer)(int) = nullptr;
 
 static void note(const std::string& call) { startup_calls.push_back(call); }
 
+// Says how many texture slots had been written when the clock was read, so
+// the order test shows whether the images were loaded before the zero.
 std::uint32_t tick_count()
 {
-    note("tick_count");
+    int loaded = 0;
+    for (TextureId id : texture_table) {
+        loaded += id != 0 ? 1 : 0;
+    }
+    note("tick_count after " + std::to_string(loaded) + " image loads");
     return startup_ticks;
 }
 

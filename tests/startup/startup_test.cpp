@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -56,7 +58,7 @@ TEST(StartUp, CallsGlutAndTheMusicInOrder)
         "glutDisplayFunc",
         "glutIdleFunc",
         "glutKeyboardFunc",
-        "tick_count",
+        "tick_count after 19 image loads",   // loading comes before the clock's zero
         "sound::Init(44100, 32, 2)",
         "sound::StreamOpen(0409.ogg, 2, 0, 0)",
         "sound::StreamPlay(0, opened stream)",
@@ -192,10 +194,29 @@ TEST(StartUp, ReportsEveryMissingImageInSlotOrder)
     }
 }
 
-TEST(StartUpDeathTest, EscapeAndTheMenuEndWithStatusZero)
+// Written by an exit handler: it appears only if the process ended through
+// the normal exit, which runs static clean-up and flushes standard error.
+void say_clean_exit() { std::fputs("clean exit\n", stderr); }
+
+TEST(StartUpDeathTest, EscapeAndTheMenuEndThroughTheNormalExitWithStatusZero)
 {
-    EXPECT_EXIT(on_key(27, 10, 10), testing::ExitedWithCode(0), "");
-    EXPECT_EXIT(on_menu(1), testing::ExitedWithCode(0), "");
+    struct Way {
+        const char* what;
+        void (*end)();
+    };
+    const Way ways[] = {
+        {"Escape", [] { on_key(27, 10, 10); }},
+        {"menu entry Exit", [] { on_menu(1); }},
+    };
+    for (const Way& way : ways) {
+        EXPECT_EXIT(
+            {
+                std::atexit(say_clean_exit);
+                way.end();
+            },
+            testing::ExitedWithCode(0), "clean exit")
+            << way.what;
+    }
 }
 
 TEST(StartUpDeathTest, TheTimerEndsAHiddenShowOnlyOnceItIsOver)
@@ -211,7 +232,9 @@ TEST(StartUpDeathTest, TheTimerEndsAHiddenShowOnlyOnceItIsOver)
         startup_ticks = zero + ms;
         startup_calls.clear();
         registered_timer(0);
-        EXPECT_EQ(startup_calls, (std::vector<std::string>{"tick_count", "glutTimerFunc(250, 0)"})) << ms << " ms";
+        ASSERT_EQ(startup_calls.size(), 2u) << ms << " ms";
+        EXPECT_EQ(startup_calls[0].rfind("tick_count", 0), 0u) << ms << " ms";   // the clock is read
+        EXPECT_EQ(startup_calls[1], "glutTimerFunc(250, 0)") << ms << " ms";
     }
     // Past it, the process ends normally, as the outro ends it.
     startup_ticks = zero + 225001u;
@@ -220,17 +243,23 @@ TEST(StartUpDeathTest, TheTimerEndsAHiddenShowOnlyOnceItIsOver)
     startup_ticks = startup_record_ticks;
 }
 
-TEST(StartUp, OtherKeysAndMenuValuesDoNothing)
+TEST(StartUpDeathTest, OtherKeysAndMenuValuesDoNothing)
 {
-    for (int key = 0; key < 256; ++key) {
-        if (key != 27) {
-            on_key(static_cast<unsigned char>(key), 0, 0);
-        }
-    }
-    on_menu(0);
-    on_menu(2);
-    on_menu(-1);
-    SUCCEED() << "still running";
+    // In a child process: a key that wrongly ended the program would end it
+    // with status 0 before the child's own status 3.
+    EXPECT_EXIT(
+        {
+            for (int key = 0; key < 256; ++key) {
+                if (key != 27) {
+                    on_key(static_cast<unsigned char>(key), 0, 0);
+                }
+            }
+            for (int value : {0, 2, -1, 27}) {
+                on_menu(value);
+            }
+            std::_Exit(3);
+        },
+        testing::ExitedWithCode(3), "");
 }
 
 }  // namespace

@@ -4,12 +4,13 @@
 # with status 0 after every scene, and valgrind must report no error and no
 # leak ("definitely" or "indirectly" lost). ostrel.supp silences only the
 # GL driver, X, SDL and the loader, never the program's own code.
-#   $1: ostrel   $2: the display-log preload library   $3: make_odd_file
-#   $4: where to keep valgrind's log (optional)
+#   $1: ostrel   $2: the display-log preload library   $3: (unused: the
+#   build's show folder, as for the end-to-end tests)   $4: make_odd_file
+#   $5: where to keep valgrind's log (optional)
 source "$(dirname "$0")/../e2e/lib.sh"
 
 here=$(cd "$(dirname "$0")" && pwd)
-log=${4:-$WORK/valgrind.log}
+log=${5:-$WORK/valgrind.log}
 make_mixed_show "$MAKE_ODD_FILE" "$WORK/show"
 
 # Slow as the show runs under valgrind, the clock runs only twice as fast,

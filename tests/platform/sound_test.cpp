@@ -1,0 +1,150 @@
+// The music layer on the real SDL2_mixer: stereo output at 44 100 Hz with
+// 32 mixing channels, a track that starts over when it ends, and every
+// failure silent and harmless. Each case runs in a child process of its own,
+// because the audio output is opened once per process.
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_mixer.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "platform/sound.h"
+
+namespace {
+
+std::string folder;
+std::string short_track;   // a valid Ogg Vorbis track of a quarter second
+
+class Sound : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        char name[] = "/tmp/ostrel-sound-XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        folder = name;
+        short_track = folder + "/short.ogg";
+        const std::string make = "ffmpeg -nostdin -loglevel error -f lavfi -i sine=frequency=440:duration=0.25 "
+                                 "-ac 2 -c:a libvorbis '" + short_track + "'";
+        ASSERT_EQ(std::system(make.c_str()), 0) << make;
+    }
+    static void TearDownTestSuite() { std::system(("rm -rf '" + folder + "'").c_str()); }
+};
+
+// Ends the child with status 0 if the condition holds, else with 1 and a
+// line saying what went wrong.
+[[noreturn]] void finish(bool ok, const std::string& what)
+{
+    if (!ok) {
+        std::fprintf(stderr, "%s\n", what.c_str());
+        std::fflush(stderr);
+    }
+    std::_Exit(ok ? 0 : 1);
+}
+
+void open_and_report_the_output()
+{
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const bool opened = sound::Init(44100, 32, sound::init_play_unfocused);
+    int rate = 0;
+    int channels = 0;
+    Uint16 format = 0;
+    Mix_QuerySpec(&rate, &format, &channels);
+    const int mixing = Mix_AllocateChannels(-1);
+    finish(opened && rate == 44100 && channels == 2 && mixing == 32,
+           "opened " + std::to_string(opened) + ", rate " + std::to_string(rate) + ", output channels " +
+               std::to_string(channels) + ", mixing channels " + std::to_string(mixing));
+}
+
+TEST_F(Sound, OpensStereoOutputAt44100HzWith32MixingChannels)
+{
+    EXPECT_EXIT(open_and_report_the_output(), testing::ExitedWithCode(0), "^$");
+}
+
+void play_the_short_track_for_a_second()
+{
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    sound::Init(44100, 32, sound::init_play_unfocused);
+    sound::Stream* stream = sound::StreamOpen(short_track.c_str(), sound::stream_loop, 0, 0);
+    const bool played = sound::StreamPlay(0, stream);
+    // Four times the track's length: played once, it would be over.
+    SDL_Delay(1000);
+    finish(stream != nullptr && played && Mix_PlayingMusic() != 0,
+           "stream " + std::to_string(stream != nullptr) + ", played " + std::to_string(played) +
+               ", still playing " + std::to_string(Mix_PlayingMusic()));
+}
+
+TEST_F(Sound, PlaysTheTrackOverAndOverWhenItEnds)
+{
+    EXPECT_EXIT(play_the_short_track_for_a_second(), testing::ExitedWithCode(0), "^$");
+}
+
+// Opens the output with the given driver (null: SDL's own choice), then the
+// track, and plays it. Only an open output and the valid track may play.
+void try_to_play(const char* driver, const std::string& track)
+{
+    if (driver != nullptr) {
+        setenv("SDL_AUDIODRIVER", driver, 1);
+    } else {
+        unsetenv("SDL_AUDIODRIVER");
+    }
+    const bool opened = sound::Init(44100, 32, sound::init_play_unfocused);
+    sound::Stream* stream = sound::StreamOpen(track.c_str(), sound::stream_loop, 0, 0);
+    const bool played = sound::StreamPlay(0, stream);
+    // A real device may exist where the default output is tried; then the
+    // valid track plays.
+    const bool expect_play = opened && track == short_track;
+    finish(played == expect_play && (stream != nullptr) == expect_play,
+           "opened " + std::to_string(opened) + ", stream " + std::to_string(stream != nullptr) + ", played " +
+               std::to_string(played));
+}
+
+TEST_F(Sound, EveryFailureIsSilentAndHarmless)
+{
+    struct Case {
+        const char* what;
+        const char* driver;   // null: SDL's own choice (no device on a test machine)
+        std::function<std::string()> track;
+    };
+    const Case cases[] = {
+        {"no such output", "no-such-driver", [] { return short_track; }},
+        {"the default output", nullptr, [] { return short_track; }},
+        {"missing file", "dummy", [] { return folder + "/missing.ogg"; }},
+        {"empty file",
+         "dummy",
+         [] {
+             const std::string path = folder + "/empty.ogg";
+             std::ofstream{path};
+             return path;
+         }},
+        {"not Ogg Vorbis",
+         "dummy",
+         [] {
+             const std::string path = folder + "/noise.ogg";
+             std::ofstream out(path, std::ios::binary);
+             for (int i = 0; i < 5000; ++i) {
+                 out.put(static_cast<char>((i * 2654435761u) >> 13));
+             }
+             return path;
+         }},
+        {"a directory",
+         "dummy",
+         [] {
+             const std::string path = folder + "/dir.ogg";
+             mkdir(path.c_str(), 0755);
+             return path;
+         }},
+    };
+    for (const Case& c : cases) {
+        const std::string track = c.track();
+        EXPECT_EXIT(try_to_play(c.driver, track), testing::ExitedWithCode(0), "^$")
+            << c.what;
+    }
+}
+
+}  // namespace
