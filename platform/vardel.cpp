@@ -8,11 +8,15 @@
 #include "platform/vardel.h"
 
 #include <GL/gl.h>
+#include <fcntl.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -105,11 +109,11 @@ static void halve(const png_byte* source, png_uint_32 width, png_uint_32 height,
     }
 }
 
-// Uploads the image and every smaller level down to 1 x 1. The two buffers
-// take turns holding a level; scratch already holds room for level 1, the
-// largest of the smaller ones, so nothing is allocated here.
-static std::uint32_t upload(std::vector<png_byte>& pixels, std::vector<png_byte>& scratch, png_uint_32 width,
-                            png_uint_32 height)
+// Uploads the image and every smaller level down to 1 x 1. The smaller
+// levels take turns in two buffers, each with room already reserved for
+// level 1, the largest of them, so nothing is allocated here.
+static std::uint32_t upload(const png_byte* image, std::vector<png_byte>& level, std::vector<png_byte>& scratch,
+                            png_uint_32 width, png_uint_32 height)
 {
     while (glGetError() != GL_NO_ERROR) {
     }
@@ -131,17 +135,19 @@ static std::uint32_t upload(std::vector<png_byte>& pixels, std::vector<png_byte>
 #else
     const bool own_levels = true;
 #endif
-    for (GLint level = 0;; ++level) {
-        glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0,
-                     GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    const png_byte* pixels = image;
+    for (GLint n = 0;; ++n) {
+        glTexImage2D(GL_TEXTURE_2D, n, GL_RGBA8, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0,
+                     GL_RGBA, GL_UNSIGNED_BYTE, pixels);
         if (!own_levels || (width == 1 && height == 1)) {
             break;
         }
         const png_uint_32 half_width = width > 1 ? width / 2 : 1;
         const png_uint_32 half_height = height > 1 ? height / 2 : 1;
         scratch.resize(std::size_t{half_width} * half_height * 4);
-        halve(pixels.data(), width, height, scratch.data());
-        pixels.swap(scratch);
+        halve(pixels, width, height, scratch.data());
+        level.swap(scratch);
+        pixels = level.data();
         width = half_width;
         height = half_height;
     }
@@ -181,21 +187,26 @@ static std::uint32_t decode(PngSource& source)
     if (read_header(png, info, &width, &height) && width > 0 && height > 0 && max_size > 0 &&
         width <= static_cast<png_uint_32>(max_size) && height <= static_cast<png_uint_32>(max_size)) {
         const std::uint64_t row_bytes = std::uint64_t{width} * 4u;
-        std::vector<png_byte> pixels, scratch;
-        std::vector<png_bytep> rows;
+        // Left uninitialised on purpose: a tiny file may claim the largest
+        // size and then end; only the rows it really holds are ever touched.
+        // The buffers of the smaller levels are only reserved, not filled.
+        std::unique_ptr<png_byte[]> pixels(new (std::nothrow) png_byte[row_bytes * height]);
+        std::unique_ptr<png_bytep[]> rows(new (std::nothrow) png_bytep[height]);
+        std::vector<png_byte> level, scratch;
+        bool room = pixels != nullptr && rows != nullptr;
         try {
-            pixels.resize(static_cast<std::size_t>(row_bytes * height));
-            scratch.reserve(std::size_t{width > 1 ? width / 2 : 1} * (height > 1 ? height / 2 : 1) * 4);
-            rows.resize(height);
+            const std::size_t level_1 = std::size_t{width > 1 ? width / 2 : 1} * (height > 1 ? height / 2 : 1) * 4;
+            level.reserve(level_1);
+            scratch.reserve(level_1);
         } catch (const std::bad_alloc&) {
-            pixels.clear();
+            room = false;
         }
-        if (!pixels.empty()) {
+        if (room) {
             for (png_uint_32 y = 0; y < height; ++y) {
-                rows[y] = pixels.data() + row_bytes * y;
+                rows[y] = pixels.get() + row_bytes * y;
             }
-            if (read_rows(png, rows.data())) {
-                texture = upload(pixels, scratch, width, height);
+            if (read_rows(png, rows.get())) {
+                texture = upload(pixels.get(), level, scratch, width, height);
             }
         }
     }
@@ -203,12 +214,32 @@ static std::uint32_t decode(PngSource& source)
     return texture;
 }
 
+// Opens only a regular file. Opening without blocking matters: a FIFO under
+// an image's name would otherwise wait for a writer forever.
+static std::FILE* open_regular_file(const char* file_name)
+{
+    const int fd = open(file_name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return nullptr;
+    }
+    struct stat status;
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        close(fd);
+        return nullptr;
+    }
+    std::FILE* file = fdopen(fd, "rb");
+    if (file == nullptr) {
+        close(fd);
+    }
+    return file;
+}
+
 std::uint32_t LoadTexture(const char* file_name)
 {
     if (file_name == nullptr) {
         return load_failed;
     }
-    std::FILE* file = std::fopen(file_name, "rb");
+    std::FILE* file = open_regular_file(file_name);
     if (file == nullptr) {
         return load_failed;
     }

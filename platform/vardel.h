@@ -9,8 +9,9 @@ namespace vardel {
 
 // Loads a PNG file (any colour type, bit depth or interlacing) as an RGBA
 // texture with its top row at t = 0, mipmapped and trilinearly filtered.
-// Returns 0xFFFFFFFF for a file that is missing, unreadable, not a PNG,
-// truncated or corrupt, or larger than the GL allows. Needs a current context.
+// Returns 0xFFFFFFFF for a file that is missing, unreadable, not a regular
+// file (a directory, a FIFO, a device), not a PNG, truncated or corrupt, or
+// larger than the GL allows. Needs a current context.
 std::uint32_t LoadTexture(const char* file_name);
 
 // The same from bytes already in memory.

@@ -109,7 +109,7 @@ TEST_F(TitleAndCredits, IntroChoosesClearColourAndDepthByTime)
             expected.push_back({"glClearColor", {c.grey, c.grey, c.grey, c.alpha}});
         }
         append(expected, blended_overlay(texture_table[title_slot], c.translated, c.depth));
-        EXPECT_EQ(described(log), described(expected)) << "at " << c.t << " ms";
+        EXPECT_EQ(described_as_asked(log), described_as_asked(expected)) << "at " << c.t << " ms";
         EXPECT_EQ(swapped, 1) << "at " << c.t << " ms";
         EXPECT_EQ(calls_at_swap, static_cast<long>(log.size())) << "swap is last, at " << c.t << " ms";
     }
@@ -154,7 +154,7 @@ TEST_F(TitleAndCredits, OutroLightsFadesAndDrawsUntilTheEnd)
             {"glClearColor", {0.0f, 0.0f, 0.0f, c.alpha}},
         };
         append(expected, blended_overlay(texture_table[credits_slot], true, -3.0f));
-        EXPECT_EQ(described(log), described(expected)) << "at " << c.t << " ms";
+        EXPECT_EQ(described_as_asked(log), described_as_asked(expected)) << "at " << c.t << " ms";
         EXPECT_EQ(swapped, 1) << "at " << c.t << " ms";
         EXPECT_EQ(calls_at_swap, static_cast<long>(log.size())) << "swap is last, at " << c.t << " ms";
     }

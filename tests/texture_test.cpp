@@ -1,17 +1,27 @@
-// The texture library: bad files come back as all ones and say nothing;
-// every kind of PNG comes back as an upright RGBA texture.
+// The texture library: bad files come back as all ones and say nothing,
+// at once and at little cost; every kind of PNG comes back as an upright
+// RGBA texture.
 #include <GL/gl.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "platform/vardel.h"
 #include "support/gl_test.h"
+#include "support/odd_files.h"
 #include "support/png_writer.h"
 
 namespace {
@@ -23,6 +33,8 @@ protected:
         GlTest::SetUp();
         char folder[] = "/tmp/ostrel-texture-XXXXXX";
         ASSERT_NE(mkdtemp(folder), nullptr);
+        // Open to every user: some files are loaded as an ordinary user.
+        ASSERT_EQ(chmod(folder, 0755), 0);
         dir_ = folder;
     }
     void TearDown() override
@@ -42,61 +54,157 @@ GLint max_texture_size()
     return size;
 }
 
-Rgba noise(int x, int y)
+// Loads a file as the given user would: an ordinary user where asked,
+// because root reads a file whatever its permissions. A load that blocks (on
+// a FIFO, waiting for a writer) is freed after a while by opening the other
+// end, so a hang fails the test instead of stopping it.
+std::uint32_t load_watched(const std::string& file, bool unprivileged, bool* hung)
 {
-    const unsigned h = static_cast<unsigned>(x * 73856093 ^ y * 19349663) * 2654435761u;
-    return {static_cast<std::uint8_t>(h >> 24), static_cast<std::uint8_t>(h >> 16),
-            static_cast<std::uint8_t>(h >> 8), 255};
+    std::mutex mutex;
+    std::condition_variable done_changed;
+    bool done = false;
+    *hung = false;
+    std::thread watcher([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (done_changed.wait_for(lock, std::chrono::seconds(10), [&] { return done; })) {
+            return;
+        }
+        while (!done) {
+            const int fd = open(file.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                *hung = true;
+                close(fd);
+            }
+            lock.unlock();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            lock.lock();
+        }
+    });
+    const uid_t user = geteuid();
+    const bool drop = unprivileged && user == 0;
+    if (drop) {
+        EXPECT_EQ(seteuid(getpwnam("nobody")->pw_uid), 0);
+    }
+    const std::uint32_t id = vardel::LoadTexture(file.c_str());
+    if (drop) {
+        EXPECT_EQ(seteuid(user), 0);
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        done = true;
+    }
+    done_changed.notify_one();
+    watcher.join();
+    return id;
 }
 
 TEST_F(TextureLibrary, RefusesEveryBadFileWithAllOnesAndNoNoise)
 {
-    // A good, incompressible image to cut short.
-    ASSERT_TRUE(write_png(path("good.png"), 64, 64, PNG_COLOR_TYPE_RGB, 8, false, noise));
-    const std::vector<std::uint8_t> good = read_bytes(path("good.png"));
-
-    struct BadFile {
-        const char* what;
-        std::function<void(const std::string&)> make;
-    };
-    const BadFile cases[] = {
-        {"missing", [](const std::string&) {}},
-        {"zero bytes", [](const std::string& p) { write_bytes(p, {}); }},
-        {"truncated in the header", [&](const std::string& p) { write_bytes(p, {good.begin(), good.begin() + 20}); }},
-        {"truncated in the image data",
-         [&](const std::string& p) { write_bytes(p, {good.begin(), good.begin() + good.size() * 6 / 10}); }},
-        {"a JPEG renamed",
-         [](const std::string& p) { write_bytes(p, {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0, 1, 1, 0}); }},
-        {"text renamed", [](const std::string& p) { write_bytes(p, {'h', 'e', 'l', 'l', 'o', '\n'}); }},
-        {"a directory", [](const std::string& p) { mkdir(p.c_str(), 0755); }},
-        {"a dangling link", [](const std::string& p) { ASSERT_EQ(symlink("/nonexistent/x.png", p.c_str()), 0); }},
-        {"claims 100 000 x 100 000", [](const std::string& p) { write_bytes(p, png_with_header(100000, 100000)); }},
-        {"claims 0 x 0", [](const std::string& p) { write_bytes(p, png_with_header(0, 0)); }},
-        {"wider than the largest texture",
-         [](const std::string& p) {
-             ASSERT_TRUE(write_png(p, max_texture_size() + 1, 1, PNG_COLOR_TYPE_RGB, 8, false, noise));
-         }},
-        {"taller than the largest texture",
-         [](const std::string& p) {
-             ASSERT_TRUE(write_png(p, 1, max_texture_size() + 1, PNG_COLOR_TYPE_GRAY, 8, false, noise));
-         }},
-    };
-    for (const BadFile& bad : cases) {
-        const std::string file = path(std::string("bad-") + bad.what);
-        bad.make(file);
+    for (const OddFile& bad : odd_files()) {
+        if (bad.loads) {
+            continue;
+        }
+        const std::string file = path(std::string("bad-") + bad.name);
+        ASSERT_TRUE(bad.make(file, max_texture_size())) << bad.what;
         testing::internal::CaptureStderr();
         testing::internal::CaptureStdout();
-        const std::uint32_t id = vardel::LoadTexture(file.c_str());
+        bool hung = false;
+        const std::uint32_t id = load_watched(file, true, &hung);
         const std::string said = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(hung) << bad.what;
         EXPECT_EQ(id, 0xFFFFFFFFu) << bad.what;
         EXPECT_EQ(said, "") << bad.what;
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << bad.what;
+        if (bad.refused_only_unprivileged) {
+            // The same file, read by root, loads: the permission alone refused it.
+            EXPECT_NE(load_watched(file, false, &hung), 0xFFFFFFFFu) << bad.what;
+        }
+    }
+}
+
+GLint level_size(std::uint32_t id, GLenum dimension)
+{
+    GLint size = 0;
+    glBindTexture(GL_TEXTURE_2D, id);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, dimension, &size);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return size;
+}
+
+TEST_F(TextureLibrary, LoadsEveryOddButValidFileAtItsOwnSize)
+{
+    for (const OddFile& odd : odd_files()) {
+        if (!odd.loads) {
+            continue;
+        }
+        const std::string file = path(std::string("odd-") + odd.name + ".png");
+        ASSERT_TRUE(odd.make(file, max_texture_size())) << odd.what;
+        const std::vector<std::uint8_t> bytes = read_bytes(file);
+        ASSERT_GE(bytes.size(), 24u);
+        const GLint width = bytes[16] << 24 | bytes[17] << 16 | bytes[18] << 8 | bytes[19];
+        const GLint height = bytes[20] << 24 | bytes[21] << 16 | bytes[22] << 8 | bytes[23];
+
+        testing::internal::CaptureStderr();
+        testing::internal::CaptureStdout();
+        bool hung = false;
+        const std::uint32_t id = load_watched(file, true, &hung);
+        const std::string said = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+        ASSERT_NE(id, 0xFFFFFFFFu) << odd.what;
+        EXPECT_EQ(said, "") << odd.what;
+        EXPECT_EQ(level_size(id, GL_TEXTURE_WIDTH), width) << odd.what;
+        EXPECT_EQ(level_size(id, GL_TEXTURE_HEIGHT), height) << odd.what;
+    }
+}
+
+long status_kib(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.compare(0, std::strlen(field), field) == 0) {
+            return std::atol(line.c_str() + std::strlen(field) + 1);
+        }
+    }
+    return -1;
+}
+
+// AddressSanitizer marks a whole allocation usable in its shadow memory, an
+// eighth of its size, whether or not the allocation is ever touched.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SHADOW_EIGHTH 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define SHADOW_EIGHTH 1
+#endif
+
+TEST_F(TextureLibrary, ASmallFileNeverCostsTheMemoryItClaims)
+{
+    // A 70-byte file claiming the largest size, and a 1-MiB comment that
+    // inflates to 1 GiB: neither may cost more than a sliver of that.
+    long allowed_kib = 64 * 1024;
+#ifdef SHADOW_EIGHTH
+    const long claimed_kib = long{max_texture_size()} * max_texture_size() * 4 / 1024;
+    allowed_kib += claimed_kib / 8;
+#endif
+    for (const char* name : {"largest-claim-truncated", "text-bomb"}) {
+        const OddFile* odd = find_odd_file(name);
+        ASSERT_NE(odd, nullptr);
+        const std::string file = path(name);
+        ASSERT_TRUE(odd->make(file, max_texture_size()));
+        const long before = status_kib("VmRSS:");
+        std::ofstream("/proc/self/clear_refs") << "5";   // the peak starts again from here
+        const std::uint32_t id = vardel::LoadTexture(file.c_str());
+        const long peak = status_kib("VmHWM:");
+        EXPECT_EQ(id == 0xFFFFFFFFu, !odd->loads) << name;
+        EXPECT_LT(peak - before, allowed_kib) << name << ": the peak rose by " << (peak - before) / 1024 << " MiB";
     }
 }
 
 Rgba noise_with_alpha(int x, int y)
 {
-    Rgba c = noise(x, y);
+    Rgba c = noise_colour(x, y);
     c.a = static_cast<std::uint8_t>(c.r ^ c.b);
     return c;
 }
@@ -163,7 +271,7 @@ TEST_F(TextureLibrary, LoadsEveryKindOfPngUprightAsRgba)
 
 TEST_F(TextureLibrary, MipmapsAndFiltersTrilinearly)
 {
-    ASSERT_TRUE(write_png(path("big.png"), 64, 32, PNG_COLOR_TYPE_RGB, 8, false, noise));
+    ASSERT_TRUE(write_png(path("big.png"), 64, 32, PNG_COLOR_TYPE_RGB, 8, false, noise_colour));
     const std::uint32_t id = vardel::LoadTexture(path("big.png").c_str());
     ASSERT_NE(id, 0xFFFFFFFFu);
     glBindTexture(GL_TEXTURE_2D, id);

@@ -1,9 +1,52 @@
 #!/usr/bin/env bash
-# Sets up, builds with warnings as errors and runs every test.
+# Sets up, builds with warnings as errors and runs every test, in four
+# stages; any failure stops the script with a non-zero status.
+#   1. the build and every test (unit, scene, start-up, capture, end to end)
+#   2. an AddressSanitizer + UndefinedBehaviorSanitizer build (clang): every
+#      test again, then a whole show drawn by ostrel-capture at 5 fps
+#   3. the real program under valgrind's memcheck for a fast-forwarded show
+#   4. the texture fuzzer for a bounded time (OSTREL_FUZZ_SECONDS, 60)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+project=$PWD
+jobs=$(nproc)
+
+stage_started=0
+stage() {
+    stage_started=$SECONDS
+    echo
+    echo "=== stage $1: $2"
+}
+stage_done() {
+    echo "=== stage $1 passed in $((SECONDS - stage_started)) s"
+}
 
 OSTREL_TEST_TOOLS=1 bash tools/install-deps.sh
+
+stage 1/4 "build with warnings as errors, then every test"
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTREL_WERROR=ON >/dev/null
-cmake --build build-test -j "$(nproc)"
-ctest --test-dir build-test --output-on-failure -j "$(nproc)"
+cmake --build build-test -j "$jobs"
+ctest --test-dir build-test --output-on-failure -j "$jobs"
+stage_done 1/4
+
+stage 2/4 "AddressSanitizer + UndefinedBehaviorSanitizer build (clang): every test, then a whole show in ostrel-capture"
+# Any report ends the process with a failure. Leaks are valgrind's to find
+# (stage 3): the GL driver is unloaded before LeakSanitizer looks, which
+# leaves its own allocations without a name to tell them from ours.
+export ASAN_OPTIONS=detect_leaks=0:check_initialization_order=1:strict_string_checks=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+CC=clang CXX=clang++ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTREL_WERROR=ON \
+    -DOSTREL_SANITIZE=ON >/dev/null
+cmake --build build-asan -j "$jobs"
+ctest --test-dir build-asan --output-on-failure -j "$jobs"
+bash tools/check/sanitized_capture.sh build-asan
+stage_done 2/4
+
+stage 3/4 "the program under valgrind memcheck for a whole fast-forwarded show"
+bash tests/valgrind/show_under_valgrind.sh build-test/ostrel build-test/tests/libdisplay_log.so \
+    build-test/show build-test/tests/make_odd_file "$project/build-test/valgrind.log"
+stage_done 3/4
+
+stage 4/4 "fuzzing the texture library for ${OSTREL_FUZZ_SECONDS:-60} s"
+bash tools/check/fuzz.sh build-asan "${OSTREL_FUZZ_SECONDS:-60}"
+stage_done 4/4

@@ -1,21 +1,44 @@
 # Shared by the end-to-end tests: a private Xvfb server, the program run in
 # a folder of the test's own, and what it left behind.
 #   $1: the ostrel binary   $2: the display-log preload library
+#   $3: the folder the build made the show in   $4: make_odd_file, which
+#   makes odd files under image names
 set -euo pipefail
 
 OSTREL=$(readlink -f "$1")
 DISPLAY_LOG_LIB=$(readlink -f "$2")
+MAKE_ODD_FILE=${4:+$(readlink -f "$4")}
 WORK=$(mktemp -d)
-XVFB_PID=""
+XVFB_PIDS=()
 PROGRAM_PID=""
+PROGRAM_PIDS=()
 
 cleanup() {
-    [ -n "$PROGRAM_PID" ] && kill "$PROGRAM_PID" 2>/dev/null || true
-    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
+    for pid in "${PROGRAM_PIDS[@]}" "${XVFB_PIDS[@]}"; do
+        kill "$pid" 2>/dev/null || true
+    done
     wait 2>/dev/null || true
     rm -rf "$WORK"
 }
 trap cleanup EXIT
+
+# The images in slot order (IMAGE_FILES), and the name each one's message gives.
+source "$(dirname "${BASH_SOURCE[0]}")/../support/odd_show.sh"
+IMAGE_MESSAGE_NAMES=(af sticks8 tentacle ts sticks7 cubes 1 2 3 4 6 7 8 pz el tovl cb ttx cred)
+ALL_SCENES="intro tunnel_a spinning_cube cube_lattice puzzle tunnel_b blobs outro"
+
+# A command prefix that runs the program as an ordinary user: root reads a
+# file whatever its permissions, a user does not. Call prepare_ordinary_user
+# first, which opens $WORK to that user and copies the program there (its
+# build folder may be closed to others).
+AS_ORDINARY_USER=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+prepare_ordinary_user() {
+    chmod 755 "$WORK"
+    mkdir -p "$WORK/bin"
+    cp "$OSTREL" "$DISPLAY_LOG_LIB" "$WORK/bin/"
+    OSTREL="$WORK/bin/$(basename "$OSTREL")"
+    DISPLAY_LOG_LIB="$WORK/bin/$(basename "$DISPLAY_LOG_LIB")"
+}
 
 fail() {
     echo "FAIL: $*" >&2
@@ -27,7 +50,7 @@ start_xvfb() {
     local size=${1:-1024x768}
     exec 3> "$WORK/display"
     Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp > "$WORK/xvfb.log" 2>&1 &
-    XVFB_PID=$!
+    XVFB_PIDS+=($!)
     exec 3>&-
     for _ in $(seq 100); do
         [ -s "$WORK/display" ] && break
@@ -37,14 +60,25 @@ start_xvfb() {
     export DISPLAY=":$(head -n1 "$WORK/display")"
 }
 
-# Runs the program in the background from $WORK/show, the folder a test
-# fills with whatever images and music it wants. Extra arguments are a
-# command prefix (faketime, env ...).
-start_program() {
-    mkdir -p "$WORK/show"
-    (cd "$WORK/show" && OSTREL_DISPLAY_LOG="$WORK/display.log" LD_PRELOAD="$DISPLAY_LOG_LIB" \
-        exec "$@" "$OSTREL" > "$WORK/stdout" 2> "$WORK/stderr") &
+# Runs the program in the background from $1/show, the folder a test fills
+# with whatever images and music it wants; what it says goes to $1/stdout
+# and $1/stderr, the scenes it registers to $1/display.log. Extra arguments
+# are a command prefix (faketime, env ...). Sets PROGRAM_PID.
+start_program_in() {
+    local run=$1
+    shift
+    mkdir -p "$run/show"
+    : > "$run/display.log"
+    chmod 666 "$run/display.log"   # the program may run as an ordinary user
+    (cd "$run/show" && OSTREL_DISPLAY_LOG="$run/display.log" LD_PRELOAD="$DISPLAY_LOG_LIB" \
+        exec "$@" "$OSTREL" > "$run/stdout" 2> "$run/stderr") &
     PROGRAM_PID=$!
+    PROGRAM_PIDS+=("$PROGRAM_PID")
+}
+
+# The same with $WORK as the run's folder.
+start_program() {
+    start_program_in "$WORK" "$@"
 }
 
 # Waits up to $1 seconds for the program to end; sets STATUS.
@@ -73,16 +107,22 @@ wait_window() {
 
 # The nineteen messages of a start with every image missing, in slot order.
 all_missing_messages() {
-    for name in af sticks8 tentacle ts sticks7 cubes 1 2 3 4 6 7 8 pz el tovl cb ttx cred; do
+    for name in "${IMAGE_MESSAGE_NAMES[@]}"; do
         echo "could not load image ${name}..."
     done
 }
 
 # The scenes the program registered, by name, in order of registration
 # (freeglut registers one routine of its own for the menu: left out).
+# $1: the display log, $WORK/display.log unless given.
 displayed_scenes() {
     nm "$OSTREL" > "$WORK/symbols"
     awk 'NR == FNR { v = $1; sub(/^0+/, "", v); if ($3 ~ /scene_/) name[v] = $3; next }
          { n = name[$1]; if (n == "") next; sub(/^_Z[0-9]+/, "", n); sub(/v$/, "", n); print n }' \
-        "$WORK/symbols" "$WORK/display.log"
+        "$WORK/symbols" "${1:-$WORK/display.log}"
+}
+
+# The scenes as one line of short names ("intro tunnel_a ...").
+scene_line() {
+    displayed_scenes "$@" | sed 's/^scene_//' | tr '\n' ' ' | sed 's/ $//'
 }

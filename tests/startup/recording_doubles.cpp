@@ -16,6 +16,7 @@ void (*registered_display)() = nullptr;
 void (*registered_idle)() = nullptr;
 void (*registered_keyboard)(unsigned char, int, int) = nullptr;
 void (*registered_menu)(int) = nullptr;
+void (*registered_timer)(int) = nullptr;
 
 static void note(const std::string& call) { startup_calls.push_back(call); }
 
@@ -73,6 +74,11 @@ void glutKeyboardFunc(void (*callback)(unsigned char, int, int))
 {
     registered_keyboard = callback;
     note("glutKeyboardFunc");
+}
+void glutTimerFunc(unsigned int ms, void (*callback)(int), int value)
+{
+    registered_timer = callback;
+    note("glutTimerFunc(" + std::to_string(ms) + ", " + std::to_string(value) + ")");
 }
 void glutMainLoop() { note("glutMainLoop"); }
 void glutPostRedisplay() { note("glutPostRedisplay"); }

@@ -11,3 +11,4 @@ extern void (*registered_display)();
 extern void (*registered_idle)();
 extern void (*registered_keyboard)(unsigned char, int, int);
 extern void (*registered_menu)(int);
+extern void (*registered_timer)(int);

@@ -62,6 +62,7 @@ TEST(StartUp, CallsGlutAndTheMusicInOrder)
         "sound::Init(44100, 32, 2)",
         "sound::StreamOpen(0409.ogg, 2, 0, 0)",
         "sound::StreamPlay(0, opened stream)",
+        "glutTimerFunc(250, 0)",   // the end of a show whose window is hidden
         "glutMainLoop",
     };
     EXPECT_EQ(start_up().result, 0);
@@ -216,6 +217,30 @@ TEST(StartUpDeathTest, EscapeAndTheMenuEndThroughTheNormalExitWithStatusZero)
             testing::ExitedWithCode(0), "clean exit")
             << way.what;
     }
+}
+
+TEST(StartUpDeathTest, TheTimerEndsAHiddenShowOnlyOnceItIsOver)
+{
+    start_up();
+    ASSERT_NE(registered_timer, nullptr);
+    // What start-up left stays for the other tests.
+    const std::vector<std::string> startup_record = startup_calls;
+    const std::uint32_t startup_record_ticks = startup_ticks;
+    const std::uint32_t zero = static_cast<std::uint32_t>(start_ticks);
+    // Up to the show's end it only looks again later.
+    for (std::uint32_t ms : {0u, 13000u, 224999u, 225000u}) {
+        startup_ticks = zero + ms;
+        startup_calls.clear();
+        registered_timer(0);
+        ASSERT_EQ(startup_calls.size(), 2u) << ms << " ms";
+        EXPECT_EQ(startup_calls[0].rfind("tick_count", 0), 0u) << ms << " ms";   // the clock is read
+        EXPECT_EQ(startup_calls[1], "glutTimerFunc(250, 0)") << ms << " ms";
+    }
+    // Past it, the process ends normally, as the outro ends it.
+    startup_ticks = zero + 225001u;
+    EXPECT_EXIT(registered_timer(0), testing::ExitedWithCode(0), "");
+    startup_calls = startup_record;
+    startup_ticks = startup_record_ticks;
 }
 
 TEST(StartUpDeathTest, OtherKeysAndMenuValuesDoNothing)

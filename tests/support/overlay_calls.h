@@ -17,7 +17,7 @@ using Calls = std::vector<GlCall>;
 // The texture library's own switching of GL_TEXTURE_2D, recorded right after
 // its EnableTexture or DisableTexture, is left out: the show asks the
 // library, and what the library does about it is the library's business.
-inline std::vector<std::string> described(const Calls& calls)
+inline std::vector<std::string> described_as_asked(const Calls& calls)
 {
     std::vector<std::string> out;
     for (std::size_t i = 0; i < calls.size(); ++i) {

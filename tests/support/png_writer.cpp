@@ -3,9 +3,19 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+
+Rgba noise_colour(int x, int y)
+{
+    // Unsigned throughout: the products overflow, which only unsigned
+    // arithmetic may do.
+    const unsigned h = (static_cast<unsigned>(x) * 73856093u ^ static_cast<unsigned>(y) * 19349663u) * 2654435761u;
+    return {static_cast<std::uint8_t>(h >> 24), static_cast<std::uint8_t>(h >> 16),
+            static_cast<std::uint8_t>(h >> 8), 255};
+}
 
 bool write_png(const std::string& path, int width, int height, int colour_type, int bit_depth,
                bool interlaced, const std::function<Rgba(int, int)>& colour_at)
@@ -106,6 +116,64 @@ std::vector<std::uint8_t> png_with_header(std::uint32_t width, std::uint32_t hei
     append_chunk(out, "IHDR", ihdr);
     append_chunk(out, "IDAT", {0x78, 0x9C, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01});
     append_chunk(out, "IEND", {});
+    return out;
+}
+
+void insert_chunk_after_header(std::vector<std::uint8_t>& png, const char* type,
+                               const std::vector<std::uint8_t>& data)
+{
+    std::vector<std::uint8_t> chunk;
+    append_chunk(chunk, type, data);
+    const std::size_t after_header = 8 + 4 + 4 + 13 + 4;   // signature, then IHDR
+    png.insert(png.begin() + static_cast<std::ptrdiff_t>(after_header), chunk.begin(), chunk.end());
+}
+
+bool break_chunk_crc(std::vector<std::uint8_t>& png, const char* type)
+{
+    std::size_t at = 8;
+    while (at + 12 <= png.size()) {
+        const std::uint32_t length = std::uint32_t{png[at]} << 24 | std::uint32_t{png[at + 1]} << 16 |
+                                     std::uint32_t{png[at + 2]} << 8 | png[at + 3];
+        const std::size_t crc_at = at + 8 + length;
+        if (crc_at + 4 > png.size()) {
+            return false;
+        }
+        if (std::equal(type, type + 4, png.begin() + static_cast<std::ptrdiff_t>(at + 4))) {
+            png[crc_at] ^= 0x01;
+            return true;
+        }
+        at = crc_at + 4;
+    }
+    return false;
+}
+
+std::vector<std::uint8_t> zlib_zeros(unsigned mebibytes)
+{
+    const std::vector<std::uint8_t> zeros(1u << 20, 0);
+    std::vector<std::uint8_t> header_and_block(64 * 1024);
+    z_stream z{};
+    deflateInit(&z, Z_BEST_COMPRESSION);
+    z.next_in = const_cast<Bytef*>(zeros.data());
+    z.avail_in = static_cast<uInt>(zeros.size());
+    z.next_out = header_and_block.data();
+    z.avail_out = static_cast<uInt>(header_and_block.size());
+    // A full flush leaves no reference to earlier data, so the block after
+    // the 2-byte header can be repeated as it is.
+    deflate(&z, Z_FULL_FLUSH);
+    header_and_block.resize(header_and_block.size() - z.avail_out);
+    deflateEnd(&z);
+
+    std::vector<std::uint8_t> out(header_and_block.begin(), header_and_block.begin() + 2);
+    for (unsigned i = 0; i < mebibytes; ++i) {
+        out.insert(out.end(), header_and_block.begin() + 2, header_and_block.end());
+    }
+    out.insert(out.end(), {0x03, 0x00});   // an empty final block
+    // Adler-32 of n zeros: the low sum stays 1 and the high sum counts bytes.
+    const std::uint64_t length = std::uint64_t{mebibytes} << 20;
+    const std::uint32_t adler = static_cast<std::uint32_t>(length % 65521u) << 16 | 1u;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        out.push_back(static_cast<std::uint8_t>(adler >> shift));
+    }
     return out;
 }
 

@@ -12,6 +12,9 @@ struct Rgba {
     bool operator==(const Rgba& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
 };
 
+// Opaque pixels that do not compress, so a file cut short is cut in its image data.
+Rgba noise_colour(int x, int y);
+
 // colour_type and bit_depth as libpng names them (PNG_COLOR_TYPE_RGB, 8...).
 // For palette images the colours are gathered into a palette (with tRNS
 // where any alpha is below 255). 16-bit samples repeat the 8-bit value in
@@ -23,6 +26,17 @@ bool write_png(const std::string& path, int width, int height, int colour_type, 
 // with a correct CRC, claiming the given size, then a few bytes of IDAT and
 // IEND. For files whose header alone is the point.
 std::vector<std::uint8_t> png_with_header(std::uint32_t width, std::uint32_t height);
+
+// A chunk inserted right after IHDR, with its correct CRC.
+void insert_chunk_after_header(std::vector<std::uint8_t>& png, const char* type,
+                               const std::vector<std::uint8_t>& data);
+// Flips a bit in the CRC of the first chunk of the given type; false if the
+// file holds no such chunk.
+bool break_chunk_crc(std::vector<std::uint8_t>& png, const char* type);
+// A valid zlib stream that inflates to `mebibytes` MiB of zeros, in about a
+// thousandth of that, made without compressing it all (the deflate blocks of
+// one MiB, each ending in a full flush, are repeated).
+std::vector<std::uint8_t> zlib_zeros(unsigned mebibytes);
 
 void write_bytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
 std::vector<std::uint8_t> read_bytes(const std::string& path);

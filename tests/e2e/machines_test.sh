@@ -1,0 +1,77 @@
+# Bad machines. No display: GLUT's own error, a non-zero status, at once.
+# Then whole shows, fast-forwarded, each on an X server of its own, all
+# ending by themselves with status 0, every scene in order and nothing but
+# the image messages on standard error:
+#   - no sound device (ALSA asked for a card that does not exist; it would
+#     print its complaints on standard error if they were let through),
+#   - a screen of 32 x 24 pixels,
+#   - a screen of 1 x 1 pixels, where the window lies wholly off the screen,
+#   - a window wholly covered by another full-screen window,
+#   - then a large screen, 7680 x 4320, on its own and only five times as
+#     fast, so even the sliding puzzle's 21 s get frames at that size.
+source "$(dirname "$0")/lib.sh"
+
+# ---- no display ----
+for display in unset :4242; do
+    mkdir -p "$WORK/no-display-$display"
+    if [ "$display" = unset ]; then
+        start_program_in "$WORK/no-display-$display" env -u DISPLAY
+    else
+        start_program_in "$WORK/no-display-$display" env DISPLAY="$display"
+    fi
+    wait_program 10
+    [ "$STATUS" != 0 ] || fail "no display ($display): status 0"
+    grep -q "failed to open display" "$WORK/no-display-$display/stderr" ||
+        fail "no display ($display): not GLUT's error: $(cat "$WORK/no-display-$display/stderr")"
+    grep -q "could not load image" "$WORK/no-display-$display/stderr" &&
+        fail "no display ($display): it went on to load images"
+    echo "no display ($display): status $STATUS, $(head -n1 "$WORK/no-display-$display/stderr")"
+done
+
+check_show() {   # $1: the run's name; PROGRAM_PID set
+    local run="$WORK/$1"
+    wait_program 180
+    [ "$STATUS" = 0 ] || fail "$1: the show ended with status $STATUS"
+    diff <(all_missing_messages) "$run/stderr" || fail "$1: standard error holds more than the image messages"
+    local scenes
+    scenes=$(scene_line "$run/display.log")
+    [ "$scenes" = "$ALL_SCENES" ] || fail "$1: scenes registered: '$scenes'"
+    echo "$1: status 0, every scene, only the image messages"
+}
+
+# ---- four at once ----
+declare -A pid
+start_xvfb 640x480
+start_program_in "$WORK/no-sound" env -u SDL_AUDIODRIVER SDL_AUDIODRIVER=alsa AUDIODEV=hw:99 faketime -f '+0 x10'
+pid[no-sound]=$PROGRAM_PID
+start_xvfb 32x24
+start_program_in "$WORK/small-screen" env SDL_AUDIODRIVER=dummy faketime -f '+0 x10'
+pid[small-screen]=$PROGRAM_PID
+start_xvfb 1x1
+start_program_in "$WORK/off-screen" env SDL_AUDIODRIVER=dummy faketime -f '+0 x10'
+pid[off-screen]=$PROGRAM_PID
+start_xvfb 320x240
+start_program_in "$WORK/covered" env SDL_AUDIODRIVER=dummy faketime -f '+0 x10'
+pid[covered]=$PROGRAM_PID
+wait_window
+start_program_in "$WORK/covering" env SDL_AUDIODRIVER=dummy   # real time: still there when the other ends
+covering_pid=$PROGRAM_PID
+
+for name in no-sound small-screen off-screen covered; do
+    PROGRAM_PID=${pid[$name]}
+    check_show "$name"
+done
+kill -0 "$covering_pid" 2>/dev/null || fail "the covering show ended before the covered one"
+
+# ---- a large screen ----
+start_xvfb 7680x4320
+start_program_in "$WORK/large-screen" env SDL_AUDIODRIVER=dummy faketime -f '+0 x5'
+large_pid=$PROGRAM_PID
+wait_window
+window=$(xdotool search --name '^ostrel$' | head -n1)
+sleep 1
+info=$(xwininfo -id "$window")
+grep -q 'Width: 7680' <<< "$info" && grep -q 'Height: 4320' <<< "$info" ||
+    fail "large screen: the window is not full screen: $info"
+PROGRAM_PID=$large_pid
+check_show large-screen
