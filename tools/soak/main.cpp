@@ -10,6 +10,7 @@
 // intro again, as start-up does, then draws every frame up to the end of
 // the show at F frames a second of show time (virtual clock).
 #include <GL/freeglut.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -97,8 +98,8 @@ int main(int argc, char** argv)
     std::printf("ostrel-soak: %d shows of %.0f s at %d fps, %dx%d\n", s.shows, show_end / 1000.0, s.fps, s.width,
                 s.height);
     std::printf("after start-up: resident %ld KiB\n", status_kib("VmRSS:"));
-    std::printf("%5s %8s %10s %14s %14s %12s\n", "show", "frames", "seconds", "resident KiB", "peak KiB",
-                "vs show 2");
+    std::printf("%5s %8s %10s %14s %14s %12s %14s\n", "show", "frames", "seconds", "resident KiB", "peak KiB",
+                "vs show 2", "heap in use KiB");
     std::fflush(stdout);
 
     long second_show_kib = 0;
@@ -130,8 +131,11 @@ int main(int argc, char** argv)
         if (growth > worst_growth_kib) {
             worst_growth_kib = growth;
         }
-        std::printf("%5d %8ld %10.1f %14ld %14ld %+12ld\n", show, frames, seconds, resident, status_kib("VmHWM:"),
-                    show >= 2 ? growth : 0L);
+        // Heap in use beside the resident figure: a rise in both is a leak,
+        // a rise in the resident figure alone is the allocator keeping pages.
+        const long heap_kib = static_cast<long>(mallinfo2().uordblks / 1024);
+        std::printf("%5d %8ld %10.1f %14ld %14ld %+12ld %14ld\n", show, frames, seconds, resident, status_kib("VmHWM:"),
+                    show >= 2 ? growth : 0L, heap_kib);
         std::fflush(stdout);
     }
     std::printf("largest rise over show 2: %ld KiB\n", worst_growth_kib);
