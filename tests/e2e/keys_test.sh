@@ -6,8 +6,8 @@ start_xvfb 1024x768
 start_program env SDL_AUDIODRIVER=dummy
 wait_window
 
+wait_full_screen
 window=$(xdotool search --name '^ostrel$' | head -n1)
-sleep 0.5   # the full-screen request arrives after the first frame
 info=$(xwininfo -id "$window")
 grep -q 'Width: 1024' <<< "$info" || fail "the window is not full screen: $info"
 grep -q 'Height: 768' <<< "$info" || fail "the window is not full screen: $info"

@@ -105,6 +105,21 @@ wait_window() {
     fail "no window named ostrel appeared"
 }
 
+# Waits until the window covers the whole screen. The full-screen request is
+# carried out inside GLUT's main loop, after the images have loaded, so from
+# then on the program handles input; a slow start-up would lose earlier input.
+wait_full_screen() {
+    local window screen size
+    window=$(xdotool search --name '^ostrel$' | head -n1)
+    screen=$(xwininfo -root | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
+    for _ in $(seq 300); do
+        size=$(xwininfo -id "$window" 2>/dev/null | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
+        [ "$size" = "$screen" ] && { sleep 0.3; return 0; }
+        sleep 0.1
+    done
+    fail "the window never covered the screen ($size of $screen)"
+}
+
 # The nineteen messages of a start with every image missing, in slot order.
 all_missing_messages() {
     for name in "${IMAGE_MESSAGE_NAMES[@]}"; do

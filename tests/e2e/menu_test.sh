@@ -4,6 +4,7 @@ source "$(dirname "$0")/lib.sh"
 start_xvfb
 start_program env SDL_AUDIODRIVER=dummy
 wait_window
+wait_full_screen
 
 # Press the right button, move onto the entry, release to choose it.
 xdotool mousemove 300 300 mousedown 3
