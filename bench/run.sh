@@ -11,7 +11,7 @@
 #   bash bench/run.sh [--show DIR] [--quick]
 #
 # --show: the folder with the nineteen images and 0409.ogg (default: the
-# bench build's show/ folder; stand-in images are made if it lacks any).
+# bench build's show/ folder, where the build makes the show's own art).
 # --quick: fewer frames everywhere, to try the pipeline out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -41,17 +41,10 @@ mkdir -p "$results"
 
 images=(af sticks8 tentacle ts2 sticks7 cubes 1 2 3 4 6 7 8 pz el tovl cb ttx cred2)
 show_dir=${show_dir:-$build/show}
-absent=0
-for i in "${images[@]}"; do [ -f "$show_dir/$i.png" ] || absent=$((absent + 1)); done
-if [ "$absent" -gt 0 ]; then
-  step "$absent of the 19 images are missing from $show_dir: using stand-in images"
-  images_note="stand-in images (bench/stand_ins.cpp: 8 overlays at 1024x768, 11 textures at 256x256, RGBA), because $absent of the 19 were missing from the show folder"
-  show_dir=$results/stand-ins
-  mkdir -p "$show_dir"
-  "$build/bench/ostrel-bench-stand-ins" "$show_dir" >/dev/null
-else
-  images_note="the show's own images from ${show_dir#"$project"/}"
-fi
+for i in "${images[@]}"; do
+  [ -f "$show_dir/$i.png" ] || { echo "bench: $show_dir/$i.png is missing" >&2; exit 1; }
+done
+images_note="the show's own images from ${show_dir#"$project"/}"
 music_note="no 0409.ogg, so no music"
 [ -f "$show_dir/0409.ogg" ] && music_note="0409.ogg playing (SDL's dummy audio driver)"
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
