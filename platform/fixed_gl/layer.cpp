@@ -268,9 +268,29 @@ static void append_triangle(const Vertex& a, const Vertex& b, const Vertex& c)
     state.batch.push_back(c);
 }
 
-// The primitive as triangles. A quad (v0, v1, v2, v3) splits along v1-v3,
-// as Mesa splits it, which decides how colours interpolate over a quad whose
-// corners are lit differently; a polygon is a fan about its first vertex.
+// Whether any vertex of the primitive lies outside the view volume, where
+// Mesa clips it.
+static bool needs_clipping(const std::vector<Vertex>& vertices)
+{
+    const Mat4 mvp = multiply(state.projection.current(), state.modelview.current());
+    for (const Vertex& v : vertices) {
+        const float position[4] = {v.position[0], v.position[1], v.position[2], 1.0f};
+        float clip[4];
+        transform_point(mvp, position, clip);
+        const float w = clip[3];
+        if (!(clip[0] >= -w && clip[0] <= w && clip[1] >= -w && clip[1] <= w && clip[2] >= -w && clip[2] <= w)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The primitive as triangles; a polygon is a fan about its first vertex.
+// Which diagonal splits a quad decides how colours interpolate over a quad
+// whose corners are lit differently. Mesa's software pipeline splits along
+// v0-v2 when it draws the primitive straight through and along v1-v3 when
+// it sends it through its clipper, which it does when any vertex lies
+// outside the view volume; the layer does the same.
 static void append_primitive()
 {
     const std::vector<Vertex>& v = state.primitive;
@@ -297,9 +317,16 @@ static void append_primitive()
         }
         break;
     case GL_QUADS:
-        for (std::size_t i = 0; i + 3 < n; i += 4) {
-            append_triangle(v[i], v[i + 1], v[i + 3]);
-            append_triangle(v[i + 1], v[i + 2], v[i + 3]);
+        if (needs_clipping(v)) {
+            for (std::size_t i = 0; i + 3 < n; i += 4) {
+                append_triangle(v[i], v[i + 1], v[i + 3]);
+                append_triangle(v[i + 1], v[i + 2], v[i + 3]);
+            }
+        } else {
+            for (std::size_t i = 0; i + 3 < n; i += 4) {
+                append_triangle(v[i], v[i + 1], v[i + 2]);
+                append_triangle(v[i], v[i + 2], v[i + 3]);
+            }
         }
         break;
     default:
