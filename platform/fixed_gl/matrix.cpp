@@ -81,9 +81,10 @@ static bool rotate_about_coordinate_axis(Mat4& r, float s, float c, float x, flo
 
 void rotate(Mat4& matrix, float degrees, float x, float y, float z)
 {
-    // Rounded as GL implementations round it: (angle * pi) / 180 in double.
-    const float s = static_cast<float>(std::sin(degrees * pi / 180.0));
-    const float c = static_cast<float>(std::cos(degrees * pi / 180.0));
+    // As Mesa rounds it: (angle * pi) / 180 in double, its sine in float.
+    const float radians = static_cast<float>(degrees * pi / 180.0);
+    const float s = std::sin(radians);
+    const float c = std::cos(radians);
     Mat4 r = identity();
     if (!rotate_about_coordinate_axis(r, s, c, x, y, z)) {
         const float length = std::sqrt(x * x + y * y + z * z);

@@ -451,6 +451,138 @@ const fixed_gl_cases::Case cases[] = {
 };
 const int case_count = static_cast<int>(sizeof cases / sizeof cases[0]);
 
+namespace {
+
+std::vector<float> get_floats(GLenum pname, int count)
+{
+    std::vector<float> values(static_cast<std::size_t>(count));
+    glGetFloatv(pname, values.data());
+    return values;
+}
+
+std::vector<float> modelview_after_transforms()
+{
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(0.5f, -1.25f, -120.0f);
+    glRotatef(7.806406f, 0.7f, 1.0f, 0.4f);
+    glPushMatrix();
+    glScalef(100.0f, 100.0f, 100.0f);
+    glPopMatrix();
+    glRotatef(-33.3f, 0.0f, 0.0f, 1.0f);
+    glRotatef(12.5f, 0.0f, -1.0f, 0.0f);
+    glRotatef(200.0f, 1.0f, 0.0f, 0.0f);
+    glScalef(3.0f, 3.0f, 3.0f);
+    glTranslatef(0.1f, 0.2f, 0.3f);
+    return get_floats(GL_MODELVIEW_MATRIX, 16);
+}
+
+std::vector<float> projection_of_perspective()
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(45.0, static_cast<double>(1.3333f), 0.001, 250.0);
+    glMatrixMode(GL_MODELVIEW);
+    return get_floats(GL_PROJECTION_MATRIX, 16);
+}
+
+// Where the blobs put their light: fixed by the model-view at the call.
+std::vector<float> light_position_fixed_when_given()
+{
+    const float origin[4] = {0, 0, 0, 1};
+    const float direction[4] = {1, 2, 2, 0};
+    glLoadIdentity();
+    glTranslatef(0.0f, 0.0f, -120.0f);
+    glPushMatrix();
+    glTranslatef(0.0f, 0.0f, 50.0f);
+    glLightfv(GL_LIGHT0, GL_POSITION, origin);
+    glPopMatrix();
+    std::vector<float> values(8);
+    glGetLightfv(GL_LIGHT0, GL_POSITION, values.data());
+    glRotatef(90.0f, 0.0f, 1.0f, 0.0f);
+    glLightfv(GL_LIGHT0, GL_POSITION, direction);
+    glGetLightfv(GL_LIGHT0, GL_POSITION, values.data() + 4);
+    return values;
+}
+
+std::vector<float> materials_front_and_back()
+{
+    const float a[4] = {0.1f, 0.2f, 0.3f, 0.4f};
+    const float b[4] = {0.9f, 0.8f, 0.7f, 0.6f};
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, a);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, a);
+    glMaterialfv(GL_BACK, GL_DIFFUSE, b);
+    glMaterialfv(GL_FRONT, GL_SPECULAR, b);
+    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 50.0f);
+    glMaterialf(GL_BACK, GL_SHININESS, 5.0f);
+    std::vector<float> values;
+    for (GLenum face : {GL_FRONT, GL_BACK}) {
+        for (GLenum pname : {GL_AMBIENT, GL_DIFFUSE, GL_SPECULAR, GL_EMISSION, GL_SHININESS}) {
+            float v[4] = {-1, -1, -1, -1};
+            glGetMaterialfv(face, pname, v);
+            values.insert(values.end(), v, v + (pname == GL_SHININESS ? 1 : 4));
+        }
+    }
+    return values;
+}
+
+// The current normal and texture coordinate stay for later vertices.
+std::vector<float> current_vertex_values()
+{
+    glBegin(GL_QUADS);
+    glNormal3f(0.5f, -2.0f, 3.0f);
+    glTexCoord2f(0.25f, 0.75f);
+    glVertex3f(0.0f, 0.0f, 0.0f);
+    glEnd();
+    std::vector<float> values = get_floats(GL_CURRENT_NORMAL, 3);
+    const std::vector<float> texcoord = get_floats(GL_CURRENT_TEXTURE_COORDS, 4);
+    values.insert(values.end(), texcoord.begin(), texcoord.end());
+    return values;
+}
+
+std::vector<float> errors_raised()
+{
+    std::vector<float> errors;
+    auto note = [&errors]() { errors.push_back(static_cast<float>(glGetError())); };
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();   // underflow
+    note();
+    glBegin(GL_QUADS);
+    glBegin(GL_QUADS);   // nested
+    glEnd();
+    note();
+    glEnd();   // no glBegin
+    note();
+    glBegin(GL_QUADS);
+    glLoadIdentity();   // not allowed inside
+    glEnd();
+    note();
+    glMaterialf(GL_FRONT, GL_SHININESS, 200.0f);   // above 128
+    note();
+    for (int i = 0; i < 31; ++i) {
+        glPushMatrix();
+    }
+    note();
+    glPushMatrix();   // beyond 32 deep
+    note();
+    GLint depth = 0;
+    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
+    errors.push_back(static_cast<float>(depth));
+    return errors;
+}
+
+}  // namespace
+
+const fixed_gl_cases::Query queries[] = {
+    {"modelview_after_transforms", modelview_after_transforms},
+    {"projection_of_perspective", projection_of_perspective},
+    {"light_position_fixed_when_given", light_position_fixed_when_given},
+    {"materials_front_and_back", materials_front_and_back},
+    {"current_vertex_values", current_vertex_values},
+    {"errors_raised", errors_raised},
+};
+const int query_count = static_cast<int>(sizeof queries / sizeof queries[0]);
+
 std::vector<std::uint8_t> read_pixels(int width, int height)
 {
     std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4);

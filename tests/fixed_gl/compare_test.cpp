@@ -163,6 +163,36 @@ TEST_P(LayerMatchesFixedFunction, Case)
     EXPECT_GT(fixed_gl_test::distinct_colours(expected, 4), 2);
 }
 
+// State read back is the same bit for bit: the layer computes matrices and
+// the light's position in the order GL implementations do, and raises the
+// same errors.
+class LayerStateMatchesFixedFunction : public ::testing::TestWithParam<int> {};
+
+TEST_P(LayerStateMatchesFixedFunction, Query)
+{
+    const int index = GetParam();
+    std::vector<float> expected, actual;
+    {
+        Context context(Api::compatibility);
+        ASSERT_TRUE(context.current());
+        expected = reference::queries[index].run();
+    }
+    {
+        Context context(Api::es3);
+        ASSERT_TRUE(context.current());
+        std::string error;
+        ASSERT_TRUE(fixed_gl::start(fixed_gl::linked_gles3(), error)) << error;
+        actual = layer::queries[index].run();
+        fixed_gl::stop();
+    }
+    EXPECT_EQ(expected, actual);
+}
+
+INSTANTIATE_TEST_SUITE_P(Queries, LayerStateMatchesFixedFunction, ::testing::Range(0, reference::query_count),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(reference::queries[info.param].name);
+                         });
+
 INSTANTIATE_TEST_SUITE_P(Cases, LayerMatchesFixedFunction, ::testing::Range(0, reference::case_count),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return std::string(reference::cases[info.param].name);
