@@ -71,6 +71,8 @@ elif [ -n "$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -v not-i
     why_not_here="dpkg knows $package here already"
 elif [ -n "$(files_here)" ]; then
     why_not_here="files of the package exist here already: $(files_here | head -n 3 | tr '\n' ' ')"
+elif grep -qs '^path-exclude' /etc/dpkg/dpkg.cfg /etc/dpkg/dpkg.cfg.d/*; then
+    why_not_here="dpkg leaves some paths out here (path-exclude)"
 elif ! plan=$(apt-get install --simulate --no-install-recommends "$deb" 2>&1); then
     fail "apt cannot install the package: $plan"
 elif [ "$(grep '^Inst ' <<<"$plan" | awk '{ print $2 }')" != "$package" ]; then
@@ -89,7 +91,9 @@ else
     : > "$root/var/lib/dpkg/status"
     installed=1
     # The libraries it needs are this machine's, not the throwaway root's.
-    dpkg --root="$root" --log="$scratch/dpkg.log" --force-not-root --force-depends -i "$deb" >/dev/null 2>&1 ||
+    # Every path, even where this machine's dpkg leaves manual pages out.
+    dpkg --root="$root" --log="$scratch/dpkg.log" --force-not-root --force-depends --path-include='*' \
+        -i "$deb" >/dev/null 2>&1 ||
         fail "dpkg --root -i failed"
 fi
 bin="$root/usr/bin"
