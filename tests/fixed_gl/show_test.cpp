@@ -27,17 +27,16 @@ const char* const size = "640x480";
 struct SceneFrame {
     const char* scene;
     std::uint32_t time_ms;
-    double rmse_bound;   // RGB, 0-255: about twice what was measured
+    double rmse_bound;   // RGB, 0-255: about twice what was measured, at least 0.1
 };
 
-// Measured RGB RMSE at 640x480, 5 fps, Mesa 22.3 llvmpipe: intro 0.05,
-// tunnel A 0.13, spinning cube 1.92, cube lattice 0.25, puzzle 0.17,
-// tunnel B 0.20, blobs 0.27, outro 0.02. What remains is pixels along
-// edges where the back and front faces of one cube tie in depth.
+// Measured RGB RMSE at 640x480, 5 fps, Mesa 22.3 llvmpipe: intro 0.046,
+// tunnel A 0.122, spinning cube 0.054, cube lattice 0.120, puzzle 0.000,
+// tunnel B 0.204, blobs 0.251, outro 0.016 (no pixel off by more than 4).
 const SceneFrame scene_frames[] = {
-    {"intro", 6000, 0.3},         {"tunnel_a", 30000, 0.4},      {"spinning_cube", 70000, 3.0},
-    {"cube_lattice", 100000, 0.6}, {"puzzle", 125000, 0.4},       {"tunnel_b", 150000, 0.5},
-    {"blobs", 190000, 0.6},       {"outro", 215000, 0.2},
+    {"intro", 6000, 0.15},        {"tunnel_a", 30000, 0.3},      {"spinning_cube", 70000, 0.15},
+    {"cube_lattice", 100000, 0.3}, {"puzzle", 125000, 0.1},       {"tunnel_b", 150000, 0.4},
+    {"blobs", 190000, 0.5},       {"outro", 215000, 0.1},
 };
 
 fs::path work_dir()
