@@ -375,6 +375,45 @@ static Material* materials_for(GLenum face, Material* out[2])
     }
 }
 
+// The light's values a pname names (four floats), or nullptr.
+static float* light_values(Light& light, GLenum pname)
+{
+    switch (pname) {
+    case GL_AMBIENT:
+        return light.ambient;
+    case GL_DIFFUSE:
+        return light.diffuse;
+    case GL_SPECULAR:
+        return light.specular;
+    case GL_POSITION:
+        return light.position;
+    default:
+        return nullptr;
+    }
+}
+
+// The material's values a pname names and how many floats they are, or
+// nullptr (GL_AMBIENT_AND_DIFFUSE is two of them, so not here).
+static float* material_values(Material& material, GLenum pname, std::size_t& count)
+{
+    count = 4;
+    switch (pname) {
+    case GL_AMBIENT:
+        return material.ambient;
+    case GL_DIFFUSE:
+        return material.diffuse;
+    case GL_SPECULAR:
+        return material.specular;
+    case GL_EMISSION:
+        return material.emission;
+    case GL_SHININESS:
+        count = 1;
+        return &material.shininess;
+    default:
+        return nullptr;
+    }
+}
+
 bool start(const Gles3& gl, std::string& error)
 {
     state.gl = gl;
@@ -617,24 +656,16 @@ void glLightfv(GLenum light, GLenum pname, const GLfloat* params)
         fixed_gl::record_error(GL_INVALID_ENUM);   // the layer has light 0 only
         return;
     }
-    fixed_gl::Light& l = state.light0;
-    switch (pname) {
-    case GL_AMBIENT:
-        std::memcpy(l.ambient, params, sizeof l.ambient);
-        break;
-    case GL_DIFFUSE:
-        std::memcpy(l.diffuse, params, sizeof l.diffuse);
-        break;
-    case GL_SPECULAR:
-        std::memcpy(l.specular, params, sizeof l.specular);
-        break;
-    case GL_POSITION:
-        // Fixed where the model-view puts it now, as GL does.
-        fixed_gl::transform_point(state.modelview.current(), params, l.position);
-        break;
-    default:
+    float* values = fixed_gl::light_values(state.light0, pname);
+    if (values == nullptr) {
         fixed_gl::record_error(GL_INVALID_ENUM);
         return;
+    }
+    if (pname == GL_POSITION) {
+        // Fixed where the model-view puts it now, as GL does.
+        fixed_gl::transform_point(state.modelview.current(), params, values);
+    } else {
+        std::memcpy(values, params, 4 * sizeof(float));
     }
     state.lighting_dirty = true;
 }
@@ -648,23 +679,12 @@ void glGetLightfv(GLenum light, GLenum pname, GLfloat* params)
         fixed_gl::record_error(GL_INVALID_ENUM);
         return;
     }
-    const fixed_gl::Light& l = state.light0;
-    switch (pname) {
-    case GL_AMBIENT:
-        std::memcpy(params, l.ambient, sizeof l.ambient);
-        break;
-    case GL_DIFFUSE:
-        std::memcpy(params, l.diffuse, sizeof l.diffuse);
-        break;
-    case GL_SPECULAR:
-        std::memcpy(params, l.specular, sizeof l.specular);
-        break;
-    case GL_POSITION:
-        std::memcpy(params, l.position, sizeof l.position);
-        break;
-    default:
+    const float* values = fixed_gl::light_values(state.light0, pname);
+    if (values == nullptr) {
         fixed_gl::record_error(GL_INVALID_ENUM);
+        return;
     }
+    std::memcpy(params, values, 4 * sizeof(float));
 }
 
 // Allowed between glBegin and glEnd in GL; the batch is drawn first, and a
@@ -688,30 +708,18 @@ void glMaterialfv(GLenum face, GLenum pname, const GLfloat* params)
         if (m == nullptr) {
             continue;
         }
-        switch (pname) {
-        case GL_AMBIENT:
-            std::memcpy(m->ambient, params, sizeof m->ambient);
-            break;
-        case GL_DIFFUSE:
-            std::memcpy(m->diffuse, params, sizeof m->diffuse);
-            break;
-        case GL_AMBIENT_AND_DIFFUSE:
+        if (pname == GL_AMBIENT_AND_DIFFUSE) {
             std::memcpy(m->ambient, params, sizeof m->ambient);
             std::memcpy(m->diffuse, params, sizeof m->diffuse);
-            break;
-        case GL_SPECULAR:
-            std::memcpy(m->specular, params, sizeof m->specular);
-            break;
-        case GL_EMISSION:
-            std::memcpy(m->emission, params, sizeof m->emission);
-            break;
-        case GL_SHININESS:
-            m->shininess = params[0];
-            break;
-        default:
+            continue;
+        }
+        std::size_t count = 0;
+        float* values = fixed_gl::material_values(*m, pname, count);
+        if (values == nullptr) {
             fixed_gl::record_error(GL_INVALID_ENUM);
             return;
         }
+        std::memcpy(values, params, count * sizeof(float));
     }
     state.lighting_dirty = true;
 }
@@ -734,26 +742,13 @@ void glGetMaterialfv(GLenum face, GLenum pname, GLfloat* params)
         fixed_gl::record_error(GL_INVALID_ENUM);
         return;
     }
-    const fixed_gl::Material& m = face == GL_FRONT ? state.front : state.back;
-    switch (pname) {
-    case GL_AMBIENT:
-        std::memcpy(params, m.ambient, sizeof m.ambient);
-        break;
-    case GL_DIFFUSE:
-        std::memcpy(params, m.diffuse, sizeof m.diffuse);
-        break;
-    case GL_SPECULAR:
-        std::memcpy(params, m.specular, sizeof m.specular);
-        break;
-    case GL_EMISSION:
-        std::memcpy(params, m.emission, sizeof m.emission);
-        break;
-    case GL_SHININESS:
-        params[0] = m.shininess;
-        break;
-    default:
+    std::size_t count = 0;
+    const float* values = fixed_gl::material_values(face == GL_FRONT ? state.front : state.back, pname, count);
+    if (values == nullptr) {
         fixed_gl::record_error(GL_INVALID_ENUM);
+        return;
     }
+    std::memcpy(params, values, count * sizeof(float));
 }
 
 // Smooth (Gouraud) shading only: flat shading is not part of the layer.
