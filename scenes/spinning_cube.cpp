@@ -11,8 +11,6 @@
 #include "runtime/demo_state.h"
 #include "scenes/scenes.h"
 
-static const int cube_slot = 1;       // "sticks8.png", one binding for all 43 cubes
-static const int overlay_slot = 2;    // "tentacle.png"
 static const float overlay_depth = -2.89f;
 static const float shininess = 20.0f;
 static const float light_offset = 2.0f;   // light 0 sits this far in front of the eye
@@ -141,7 +139,7 @@ void scene_spinning_cube()
     set_light_and_material();
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
-    vardel::EnableTexture(texture_table[cube_slot]);
+    vardel::EnableTexture(texture_table[slot_sticks8]);   // one binding for all 43 cubes
     glLoadIdentity();
     repick_depth(t);
     place_group(t);
@@ -150,7 +148,7 @@ void scene_spinning_cube()
     glDisable(GL_DEPTH_TEST);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_BLEND);
-    draw_overlay(overlay_slot, overlay_depth);
+    draw_overlay(slot_tentacle, overlay_depth);
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
     glutSwapBuffers();

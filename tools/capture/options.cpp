@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cstdio>
 
-#include "tools/capture/clock.h"
+#include "platform/player.h"
 
 namespace capture {
 
@@ -58,7 +58,7 @@ bool parse_time(const std::string& text, std::uint32_t& ms)
 {
     std::uint64_t value = 0;
     if (text == "end") {
-        value = show_length_ms;
+        value = player::show_length_ms;
     } else if (ends_with(text, "ms")) {
         if (!parse_count(text.substr(0, text.size() - 2), value)) {
             return false;
@@ -203,7 +203,7 @@ bool parse_options(const std::vector<std::string>& arguments, Options& options, 
             ok = parse_size(value, options.width, options.height);
             expected = "a size such as 640x480 (each side 1 to 16384)";
         } else if (name == "--fps") {
-            ok = parse_whole(value, 1, max_fps, options.fps);
+            ok = parse_whole(value, 1, player::max_fps, options.fps);
             expected = "a whole number of frames per second from 1 to 1000";
         } else if (name == "--show-dir") {
             options.show_dir = value;
@@ -225,13 +225,13 @@ bool parse_options(const std::vector<std::string>& arguments, Options& options, 
         return true;
     }
     for (std::uint32_t t : options.frame_times) {
-        if (t > show_length_ms) {
-            error = "--frame " + format_time(t) + " is past the end of the show (" + format_time(show_length_ms) + ")";
+        if (t > player::show_length_ms) {
+            error = "--frame " + format_time(t) + " is past the end of the show (" + format_time(player::show_length_ms) + ")";
             return false;
         }
     }
-    if (options.to_ms > show_length_ms) {
-        error = "--to " + format_time(options.to_ms) + " is past the end of the show (" + format_time(show_length_ms) + ")";
+    if (options.to_ms > player::show_length_ms) {
+        error = "--to " + format_time(options.to_ms) + " is past the end of the show (" + format_time(player::show_length_ms) + ")";
         return false;
     }
     if (options.from_ms >= options.to_ms) {

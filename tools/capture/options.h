@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-namespace capture {
+#include "platform/player.h"
 
-constexpr std::uint32_t show_length_ms = 225000;   // the outro ends the show after this
+namespace capture {
 
 struct Options {
     // Outputs; any combination, all fed from one pass over the show.
@@ -24,7 +24,7 @@ struct Options {
 
     // The range that the sequence, storyboard and video cover: [from, to).
     std::uint32_t from_ms = 0;
-    std::uint32_t to_ms = show_length_ms;
+    std::uint32_t to_ms = player::show_length_ms;
 
     int width = 640;   // 4:3, the shape of the projection
     int height = 480;

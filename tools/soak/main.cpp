@@ -9,9 +9,7 @@
 // program. Each show after it sets the clock back to zero and registers the
 // intro again, as start-up does, then draws every frame up to the end of
 // the show at F frames a second of show time (virtual clock).
-#include <GL/freeglut.h>
 #include <malloc.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -20,9 +18,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/offscreen_host.h"
-#include "runtime/demo_state.h"
-#include "scenes/scenes.h"
+#include "platform/player.h"
 
 namespace {
 
@@ -33,9 +29,6 @@ struct Settings {
     int height = 480;
     std::string show_dir;
 };
-
-// The clock of each show starts this far after the last one's start.
-const std::uint32_t show_spacing_ms = 300000;
 
 long status_kib(const char* field)
 {
@@ -85,16 +78,17 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: ostrel-soak [--shows N (2 or more)] [--fps F] [--size WxH] [-C show-folder]\n");
         return 2;
     }
-    if (!s.show_dir.empty() && chdir(s.show_dir.c_str()) != 0) {
-        std::fprintf(stderr, "ostrel-soak: cannot enter %s\n", s.show_dir.c_str());
+    player::Settings settings;
+    settings.width = s.width;
+    settings.height = s.height;
+    settings.fps = s.fps;
+    settings.show_dir = s.show_dir;
+    std::string error;
+    if (!player::open(settings, error)) {
+        std::fprintf(stderr, "ostrel-soak: %s\n", error.c_str());
         return 1;
     }
-    if (!offscreen::open(s.width, s.height)) {
-        std::fprintf(stderr, "ostrel-soak: no offscreen OpenGL context\n");
-        return 1;
-    }
-    offscreen::set_ticks(0);
-    begin_show();
+    player::start();
     std::printf("ostrel-soak: %d shows of %.0f s at %d fps, %dx%d\n", s.shows, show_end / 1000.0, s.fps, s.width,
                 s.height);
     std::printf("after start-up: resident %ld KiB\n", status_kib("VmRSS:"));
@@ -105,23 +99,14 @@ int main(int argc, char** argv)
     long second_show_kib = 0;
     long worst_growth_kib = 0;
     for (int show = 1; show <= s.shows; ++show) {
-        const std::uint32_t base = static_cast<std::uint32_t>(show - 1) * show_spacing_ms;
-        offscreen::set_ticks(base);
-        glutDisplayFunc(scene_intro);
-        start_clock();
+        if (show > 1) {
+            player::restart();
+        }
         const auto started = std::chrono::steady_clock::now();
         long frames = 0;
         // Up to and including the show's last moment: a frame past it would
         // end the process, as it ends the program.
-        for (long k = 0;; ++k) {
-            const std::uint32_t t = static_cast<std::uint32_t>(k * 1000 / s.fps);
-            if (t > static_cast<std::uint32_t>(show_end)) {
-                break;
-            }
-            offscreen::set_ticks(base + t);
-            offscreen::run_frame();
-            ++frames;
-        }
+        player::play(settings, [&frames](const player::Frame&) { ++frames; });
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         const long resident = status_kib("VmRSS:");
         if (show == 2) {
