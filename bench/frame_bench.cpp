@@ -39,6 +39,7 @@
 #endif
 
 #include "platform/player.h"
+#include "tools/cli/cli.h"
 
 namespace {
 
@@ -61,60 +62,62 @@ struct Burst {
     std::uint64_t first_timed;   // frame number on the virtual clock
 };
 
-[[noreturn]] void usage(const char* problem)
+[[noreturn]] void usage(const std::string& problem)
 {
     std::fprintf(stderr,
                  "ostrel-bench: %s\n"
                  "usage: ostrel-bench [--size WxH] [--show-dir DIR] [--bursts N] [--frames N]\n"
                  "                    [--warmup N] [--lead-fps N] [--callgrind] [--startup-only]\n",
-                 problem);
+                 problem.c_str());
     std::exit(2);
-}
-
-int positive(const char* text)
-{
-    const int value = std::atoi(text);
-    if (value <= 0) {
-        usage("expected a positive number");
-    }
-    return value;
 }
 
 Settings parse(int argc, char** argv)
 {
+    static const char* const a_count = "a whole number from 1 to 100000";
+    static const std::vector<cli::Flag> flags = {
+        {"--size", nullptr, true, "a size such as 1280x960 (each side 1 to 16384)"},
+        {"--show-dir", "-C", true, ""},
+        {"--bursts", nullptr, true, a_count},
+        {"--frames", nullptr, true, a_count},
+        {"--warmup", nullptr, true, "a whole number from 0 to 100000"},
+        {"--lead-fps", nullptr, true, "a whole number of frames per second from 1 to 60"},
+        {"--callgrind", nullptr, false, ""},
+        {"--startup-only", nullptr, false, ""},
+    };
+    const int most = 100000;
     Settings s;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        const char* next = i + 1 < argc ? argv[i + 1] : nullptr;
-        if (a == "--callgrind") {
-            s.callgrind = true;
-            continue;
-        }
-        if (a == "--startup-only") {
-            s.startup_only = true;
-            continue;
-        }
-        if (next == nullptr) {
-            usage(("missing value after " + a).c_str());
-        }
-        ++i;
-        if (a == "--size") {
-            if (std::sscanf(next, "%dx%d", &s.width, &s.height) != 2 || s.width <= 0 || s.height <= 0) {
-                usage("--size wants WxH");
+    std::string error;
+    const bool ok = cli::parse_flags(
+        std::vector<std::string>(argv + 1, argv + argc), flags,
+        [&s, most](const std::string& name, const std::string& value) {
+            if (name == "--size") {
+                return cli::parse_size(value, s.width, s.height);
             }
-        } else if (a == "--show-dir") {
-            s.show_dir = next;
-        } else if (a == "--bursts") {
-            s.bursts = positive(next);
-        } else if (a == "--frames") {
-            s.frames = positive(next);
-        } else if (a == "--warmup") {
-            s.warmup = std::atoi(next);
-        } else if (a == "--lead-fps") {
-            s.lead_fps = positive(next);
-        } else {
-            usage(("unknown option " + a).c_str());
-        }
+            if (name == "--bursts") {
+                return cli::parse_whole(value, 1, most, s.bursts);
+            }
+            if (name == "--frames") {
+                return cli::parse_whole(value, 1, most, s.frames);
+            }
+            if (name == "--warmup") {
+                return cli::parse_whole(value, 0, most, s.warmup);
+            }
+            if (name == "--lead-fps") {
+                return cli::parse_whole(value, 1, s.fps, s.lead_fps);
+            }
+            if (name == "--show-dir") {
+                s.show_dir = value;
+            } else if (name == "--callgrind") {
+                s.callgrind = true;
+            } else if (name == "--startup-only") {
+                s.startup_only = true;
+            }
+            return true;
+        },
+        error);
+    if (!ok) {
+        usage(error);
     }
     return s;
 }

@@ -7,6 +7,7 @@
 #include "tools/capture/options.h"
 
 using namespace capture;
+using cli::parse_size;
 
 namespace {
 

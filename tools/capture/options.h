@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/player.h"
+#include "tools/cli/cli.h"
 
 namespace capture {
 
@@ -41,9 +42,6 @@ bool parse_options(const std::vector<std::string>& arguments, Options& options, 
 
 // "6", "6.5s", "6500ms", "1:30", "1:30.25" or "end", to whole milliseconds.
 bool parse_time(const std::string& text, std::uint32_t& ms);
-
-// "W" "x" "H", each 1 to 16384.
-bool parse_size(const std::string& text, int& width, int& height);
 
 // m:ss.mmm
 std::string format_time(std::uint32_t ms);

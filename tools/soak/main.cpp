@@ -3,7 +3,7 @@
 // allocates nothing per frame, so from the second show on the figure must
 // stay flat; a rise would be a leak in the show or in what it drives.
 //
-//   ostrel-soak [--shows N] [--fps F] [--size WxH] [-C show-folder]
+//   ostrel-soak [--shows N] [--fps F] [--size WxH] [-C|--show-dir show-folder]
 //
 // Start-up (render state, the nineteen images) runs once, as in the
 // program. Each show after it sets the clock back to zero and registers the
@@ -17,8 +17,10 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/player.h"
+#include "tools/cli/cli.h"
 
 namespace {
 
@@ -43,30 +45,30 @@ long status_kib(const char* field)
     return -1;
 }
 
-bool parse(int argc, char** argv, Settings& s)
+bool parse(const std::vector<std::string>& arguments, Settings& s, std::string& error)
 {
-    // Every option takes a value: they come in pairs.
-    if (argc % 2 != 1) {
-        return false;
-    }
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string a = argv[i];
-        const char* value = argv[i + 1];
-        if (a == "--shows") {
-            s.shows = std::atoi(value);
-        } else if (a == "--fps") {
-            s.fps = std::atoi(value);
-        } else if (a == "--size") {
-            if (std::sscanf(value, "%dx%d", &s.width, &s.height) != 2) {
-                return false;
+    static const std::vector<cli::Flag> flags = {
+        {"--shows", nullptr, true, "a number of shows from 2 to 1000"},
+        {"--fps", nullptr, true, "a whole number of frames per second from 1 to 1000"},
+        {"--size", nullptr, true, "a size such as 640x480 (each side 1 to 16384)"},
+        {"--show-dir", "-C", true, ""},
+    };
+    return cli::parse_flags(
+        arguments, flags,
+        [&s](const std::string& name, const std::string& value) {
+            if (name == "--shows") {
+                return cli::parse_whole(value, 2, 1000, s.shows);
             }
-        } else if (a == "-C") {
+            if (name == "--fps") {
+                return cli::parse_whole(value, 1, player::max_fps, s.fps);
+            }
+            if (name == "--size") {
+                return cli::parse_size(value, s.width, s.height);
+            }
             s.show_dir = value;
-        } else {
-            return false;
-        }
-    }
-    return s.shows >= 2 && s.fps > 0 && s.width > 0 && s.height > 0;
+            return true;
+        },
+        error);
 }
 
 }  // namespace
@@ -74,8 +76,10 @@ bool parse(int argc, char** argv, Settings& s)
 int main(int argc, char** argv)
 {
     Settings s;
-    if (!parse(argc, argv, s)) {
-        std::fprintf(stderr, "usage: ostrel-soak [--shows N (2 or more)] [--fps F] [--size WxH] [-C show-folder]\n");
+    std::string error;
+    if (!parse(std::vector<std::string>(argv + 1, argv + argc), s, error)) {
+        std::fprintf(stderr, "ostrel-soak: %s\nusage: ostrel-soak [--shows N (2 or more)] [--fps F] [--size WxH] [-C show-folder]\n",
+                     error.c_str());
         return 2;
     }
     player::Settings settings;
@@ -83,7 +87,6 @@ int main(int argc, char** argv)
     settings.height = s.height;
     settings.fps = s.fps;
     settings.show_dir = s.show_dir;
-    std::string error;
     if (!player::open(settings, error)) {
         std::fprintf(stderr, "ostrel-soak: %s\n", error.c_str());
         return 1;
