@@ -160,11 +160,11 @@ TEST_F(BlobTest, BlobSetsAmberOnBothFacesThenDrawsFiveLevels)
     const auto log = recorder::stop();
     ASSERT_GE(log.size(), 5u);
     const std::vector<std::string> materials = {
-        "glMaterialfv(1032, 4608, 0.899999976, 0.600000024, 0, 0.699999988)",
-        "glMaterialfv(1032, 4609, 0.899999976, 0.600000024, 0, 0.699999988)",
-        "glMaterialfv(1032, 4610, 0.100000001, 0.100000001, 0.100000001, 0.699999988)",
-        "glMaterialfv(1032, 5632, 0, 0, 0, 0.699999988)",
-        "glMaterialf(1032, 5633, 50)",
+        "glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, 0.899999976, 0.600000024, 0, 0.699999988)",
+        "glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, 0.899999976, 0.600000024, 0, 0.699999988)",
+        "glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, 0.100000001, 0.100000001, 0.100000001, 0.699999988)",
+        "glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, 0, 0, 0, 0.699999988)",
+        "glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 50)",
     };
     for (std::size_t i = 0; i < materials.size(); ++i) {
         EXPECT_EQ(recorder::describe(log[i]), materials[i]);

@@ -82,7 +82,7 @@ protected:
         scene_time = t;
         recorder::start();
         scene_cube_lattice();
-        return read_frame(show_calls(recorder::stop()));
+        return read_frame(recorder::stop());
     }
 };
 

@@ -163,7 +163,7 @@ TEST_F(Cube, AnyNonZeroChoiceSelectsTheAlternateImage)
 {
     texture_table[1] = primary_texture();
     texture_table[4] = alternate_texture();
-    const auto faces = show_calls(record_faces(1.0f));
+    const auto faces = record_faces(1.0f);
     struct Case {
         int use_alternate;
         std::uint32_t texture;
@@ -173,7 +173,7 @@ TEST_F(Cube, AnyNonZeroChoiceSelectsTheAlternateImage)
     for (const Case& c : cases) {
         recorder::start();
         draw_cube(1.0f, c.use_alternate);
-        const auto log = show_calls(recorder::stop());
+        const auto log = recorder::stop();
         ASSERT_EQ(log.size(), faces.size() + 2) << c.use_alternate;
         EXPECT_EQ(recorder::describe(log.front()), call("EnableTexture", {double(c.texture)}));
         EXPECT_EQ(described(std::vector<GlCall>(log.begin() + 1, log.end() - 1)), described(faces));

@@ -13,6 +13,7 @@
 #include "platform/vardel.h"
 #include "support/gl_test.h"
 #include "support/overlay_calls.h"
+#include "support/show_calls.h"
 
 namespace {
 
@@ -42,13 +43,13 @@ TEST_F(Overlay, SendsOneFixedSequenceWhateverTheDepth)
         recorder::start();
         draw_overlay(slot, depth);
         const Calls log = recorder::stop();
-        EXPECT_EQ(described_as_asked(log), described_as_asked(overlay_calls(texture_table[slot], true, depth))) << "depth " << depth;
+        EXPECT_EQ(described(log), described(overlay_calls(texture_table[slot], true, depth))) << "depth " << depth;
     }
     // The intro's variant before its clock moves: the same without the move.
     recorder::start();
     draw_overlay_untranslated(slot);
     const Calls log = recorder::stop();
-    EXPECT_EQ(described_as_asked(log), described_as_asked(overlay_calls(texture_table[slot], false, 0.0f)));
+    EXPECT_EQ(described(log), described(overlay_calls(texture_table[slot], false, 0.0f)));
 }
 
 TEST_F(Overlay, LeavesTheMatrixAsItWasAndTexturingOff)

@@ -98,7 +98,7 @@ protected:
         scene_time = t;
         recorder::start();
         scene_spinning_cube();
-        return read_frame(show_calls(recorder::stop()));
+        return read_frame(recorder::stop());
     }
     // The translations between the identity and the big cube's rotation:
     // the approach (if any), then the depth.
@@ -353,7 +353,7 @@ TEST_F(SpinningCube, DepthStaysUntilTheNextJumpThroughFramesAndScenes)
         offscreen::set_ticks(s.ms);
         recorder::start();
         offscreen::run_frame();
-        const auto log = show_calls(recorder::stop());
+        const auto log = recorder::stop();
         if (s.depth_from != 0) {
             ASSERT_EQ(offscreen::display_routine(), scene_spinning_cube) << s.ms;
             EXPECT_EQ(depth_of(read_frame(log)), picked_depth(s.depth_from)) << "at " << s.ms;

@@ -38,23 +38,11 @@ struct Frame {
 
 bool is(const GlCall& c, const char* name) { return c.name == name; }
 
-// vardel switches 2-D texturing itself; the scene's own calls are the rest.
-bool texture_switch(const GlCall& c)
-{
-    return (is(c, "glEnable") || is(c, "glDisable")) && c.args[0] == GL_TEXTURE_2D;
-}
-
 // A ring is a push at the outer level followed by a translation and a roll
 // about z; it ends at the matching pop. Inside, each panel is a push, its
 // transform, the panel's own calls and a pop.
-Frame split_frame(const std::vector<GlCall>& all)
+Frame split_frame(const std::vector<GlCall>& log)
 {
-    std::vector<GlCall> log;
-    for (const GlCall& c : all) {
-        if (!texture_switch(c)) {
-            log.push_back(c);
-        }
-    }
     Frame f;
     std::size_t k = 0;
     auto ring_starts_at = [&](std::size_t at) {

@@ -13,26 +13,6 @@
 
 using Calls = std::vector<GlCall>;
 
-// Calls rendered as text, so a mismatch shows the call and its arguments.
-// The texture library's own switching of GL_TEXTURE_2D, recorded right after
-// its EnableTexture or DisableTexture, is left out: the show asks the
-// library, and what the library does about it is the library's business.
-inline std::vector<std::string> described_as_asked(const Calls& calls)
-{
-    std::vector<std::string> out;
-    for (std::size_t i = 0; i < calls.size(); ++i) {
-        const GlCall& c = calls[i];
-        const bool inside_library = i > 0 &&
-                                    (calls[i - 1].name == "EnableTexture" || calls[i - 1].name == "DisableTexture") &&
-                                    (c.name == "glEnable" || c.name == "glDisable") && c.args.size() == 1 &&
-                                    c.args[0] == double(GL_TEXTURE_2D);
-        if (!inside_library) {
-            out.push_back(recorder::describe(c));
-        }
-    }
-    return out;
-}
-
 inline void append(Calls& to, const Calls& more) { to.insert(to.end(), more.begin(), more.end()); }
 
 // From the texture switch to the end of the quad: the same in every scene.
