@@ -74,25 +74,11 @@ float picked_depth(float t)
     return static_cast<float>(std::sin(static_cast<double>(t)) * 15.0 - 70.0);
 }
 
-std::uint32_t cube_texture()
-{
-    static const std::uint32_t id = solid_texture(200, 120, 40, 255);
-    return id;
-}
-std::uint32_t clear_overlay()
-{
-    static const std::uint32_t id = solid_texture(0, 0, 0, 0);
-    return id;
-}
+std::uint32_t cube_texture() { return slot_texture(slot_sticks8); }
+std::uint32_t overlay_texture() { return slot_texture(slot_tentacle); }
 
-class SpinningCube : public GlTest {
+class SpinningCube : public SceneTest {
 protected:
-    void SetUp() override
-    {
-        GlTest::SetUp();
-        texture_table[1] = cube_texture();
-        texture_table[2] = clear_overlay();
-    }
     static Frame frame_at(float t)
     {
         scene_time = t;
@@ -157,7 +143,7 @@ TEST_F(SpinningCube, DrawsTheFrameInOrder)
         call("glPushMatrix"),
         call("glLoadIdentity"),
         call("glTranslatef", {0, 0, -2.89f}),
-        call("EnableTexture", {double(clear_overlay())}),
+        call("EnableTexture", {double(overlay_texture())}),
     };
     std::size_t released = 0;
     while (released < f.calls.size() && f.calls[released].name != "DisableTexture") {

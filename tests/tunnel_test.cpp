@@ -108,28 +108,8 @@ std::vector<GlCall> glow_material_calls()
     };
 }
 
-// Distinct real textures, so every slot can be told apart in the log.
-struct TunnelTextures {
-    std::uint32_t a_panel, a_overlay, b_panel, b_overlay;
-};
-const TunnelTextures& tunnel_textures()
-{
-    static const TunnelTextures t = {solid_texture(255, 0, 0, 255), solid_texture(0, 255, 0, 0),
-                                     solid_texture(0, 0, 255, 255), solid_texture(255, 255, 0, 0)};
-    return t;
-}
-
-class TunnelTest : public GlTest {
+class TunnelTest : public SceneTest {
 protected:
-    void SetUp() override
-    {
-        GlTest::SetUp();
-        const TunnelTextures& t = tunnel_textures();
-        texture_table[0] = t.a_panel;
-        texture_table[15] = t.a_overlay;
-        texture_table[18] = t.b_panel;
-        texture_table[16] = t.b_overlay;
-    }
     void TearDown() override
     {
         tunnel_a_sweep = 0.0;
@@ -342,7 +322,7 @@ TEST_F(TunnelTest, TunnelADrawsEachRingAsASquareTubeOfFourWalls)
         ASSERT_EQ(r.panels.size(), 4u);
         for (int k = 0; k < 4; ++k) {
             EXPECT_TRUE(calls_eq(r.panels[k].transform, walls[k])) << "wall " << k;
-            EXPECT_EQ(r.panels[k].texture, double(tunnel_textures().a_panel));
+            EXPECT_EQ(r.panels[k].texture, double(slot_texture(slot_af)));
         }
     }
 }
@@ -361,7 +341,7 @@ TEST_F(TunnelTest, TunnelBDrawsEachRingAsACrossOfFlatPanels)
         ASSERT_EQ(r.panels.size(), 4u);
         for (int k = 0; k < 4; ++k) {
             EXPECT_TRUE(calls_eq(r.panels[k].transform, offsets[k])) << "panel " << k;
-            EXPECT_EQ(r.panels[k].texture, double(tunnel_textures().b_panel));
+            EXPECT_EQ(r.panels[k].texture, double(slot_texture(slot_ttx)));
         }
     }
 }
@@ -369,15 +349,15 @@ TEST_F(TunnelTest, TunnelBDrawsEachRingAsACrossOfFlatPanels)
 struct SceneCase {
     const char* name;
     void (*scene)();
-    std::uint32_t TunnelTextures::*panel;
-    std::uint32_t TunnelTextures::*overlay;
+    int panel_slot;
+    int overlay_slot;
     std::array<float, 4> light_position;
     std::size_t rotations;   // the rolls, plus the walls' turns in tunnel A
 };
 
 const SceneCase scene_cases[] = {
-    {"tunnel A", scene_tunnel_a, &TunnelTextures::a_panel, &TunnelTextures::a_overlay, {0, 0, -70, 1}, 45 + 180},
-    {"tunnel B", scene_tunnel_b, &TunnelTextures::b_panel, &TunnelTextures::b_overlay, {0, 0, -120, 1}, 45},
+    {"tunnel A", scene_tunnel_a, slot_af, slot_el, {0, 0, -70, 1}, 45 + 180},
+    {"tunnel B", scene_tunnel_b, slot_ttx, slot_tovl, {0, 0, -120, 1}, 45},
 };
 
 TEST_F(TunnelTest, OneFrameIs180PanelsThenTheOverlay)
@@ -387,8 +367,8 @@ TEST_F(TunnelTest, OneFrameIs180PanelsThenTheOverlay)
         c.scene();
         const auto log = recorder::stop();
         const Frame f = split_frame(log);
-        const double panel = tunnel_textures().*c.panel;
-        const double overlay = tunnel_textures().*c.overlay;
+        const double panel = slot_texture(c.panel_slot);
+        const double overlay = slot_texture(c.overlay_slot);
 
         std::size_t panels = 0;
         std::size_t overlays = 0;

@@ -30,6 +30,20 @@ std::vector<GlCall> stop()
 
 const std::vector<GlCall>& calls() { return log; }
 
+std::vector<GlCall> record_apart(void (*draw)())
+{
+    const bool was_recording = recording;
+    std::vector<GlCall> saved;
+    saved.swap(log);
+    recording = true;
+    draw();
+    std::vector<GlCall> made;
+    made.swap(log);
+    log.swap(saved);
+    recording = was_recording;
+    return made;
+}
+
 std::size_t count(const std::vector<GlCall>& calls, const std::string& name)
 {
     std::size_t n = 0;

@@ -20,6 +20,10 @@ void start();                     // clears the log and starts recording
 std::vector<GlCall> stop();       // stops and returns what was recorded
 const std::vector<GlCall>& calls();
 
+// Records what draw sends, apart from any recording in progress, which
+// goes on afterwards as if nothing had happened.
+std::vector<GlCall> record_apart(void (*draw)());
+
 std::size_t count(const std::vector<GlCall>& log, const std::string& name);
 // Names only, in order, for comparing sequences.
 std::vector<std::string> names(const std::vector<GlCall>& log);
