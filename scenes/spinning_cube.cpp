@@ -25,7 +25,7 @@ static const float spin_axis_z = 1.0f;
 
 // Depth jumps: one 50-ms window every 3.3 s from the scene's start, and
 // none from 69 s on. Every frame inside a window picks afresh.
-static const float repick_origin = 52000.0f;
+static const float repick_origin = tunnel_a_end;   // the scene's start
 static const std::int32_t repick_period = 3300;
 static const std::int32_t repick_length = 50;
 static const float repick_end = 69000.0f;
@@ -33,7 +33,7 @@ static const double depth_swing = 15.0;
 static const double depth_centre = -70.0;
 
 // The flight at the viewer over the scene's last 4.5 s.
-static const float approach_start = 80000.0f;
+static const float approach_start = spinning_cube_end - 4500.0f;
 static const float approach_rate = 0.0125f;
 
 // The shells: shell J sits 4.7 J + 5.5 from the centre, its cubes are the
