@@ -45,16 +45,21 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct Settings {
-    int width = 1280, height = 960;
-    int fps = 60;          // the virtual clock of the measured frames
+// What the player plays: 1280x960 by default, on a virtual 60-fps clock for
+// the measured frames, up to the show's last moment (bursts that would run
+// past it are cut short there: the frame past it would end the process).
+struct Settings : player::Settings {
+    Settings()
+    {
+        width = 1280;
+        height = 960;
+    }
     int lead_fps = 2;      // frames drawn in between
     int bursts = 4;        // per scene
     int frames = 30;       // timed frames per burst
     int warmup = 2;        // drawn untimed before each burst
     bool callgrind = false;
     bool startup_only = false;   // load the images, report, stop
-    std::string show_dir;
 };
 
 struct Burst {
@@ -234,13 +239,8 @@ struct Run {
 int main(int argc, char** argv)
 {
     const Settings s = parse(argc, argv);
-    player::Settings settings;
-    settings.width = s.width;
-    settings.height = s.height;
-    settings.fps = s.fps;
-    settings.show_dir = s.show_dir;
     std::string error;
-    if (!player::open(settings, error)) {
+    if (!player::open(s, error)) {
         std::fprintf(stderr, "ostrel-bench: %s\n", error.c_str());
         return 1;
     }
@@ -265,11 +265,8 @@ int main(int argc, char** argv)
 
     Run run(s);
     const Clock::time_point run_start = Clock::now();
-    // Bursts that would run past the show's end are cut short there: the
-    // frame past it would end the process.
-    settings.last_frame = player::last_frame_of_show(s.fps);
     player::play(
-        settings, [&run](const player::Frame& frame) { run.finished(frame); },
+        s, [&run](const player::Frame& frame) { run.finished(frame); },
         [&run](const player::Frame& frame) { return run.choose(frame); });
     const long drawn = run.drawn;
     const std::vector<std::vector<double>>& times = run.times;

@@ -59,13 +59,7 @@ std::uint32_t overlay_texture() { return slot_texture(slot_cubes); }
 
 class CubeLattice : public SceneTest {
 protected:
-    static Frame frame_at(float t)
-    {
-        scene_time = t;
-        recorder::start();
-        scene_cube_lattice();
-        return read_frame(recorder::stop());
-    }
+    static Frame frame_at(float t) { return read_frame(record_scene(scene_cube_lattice, t)); }
 };
 
 TEST_F(CubeLattice, DrawsTheFrameInOrder)

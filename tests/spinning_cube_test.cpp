@@ -79,13 +79,7 @@ std::uint32_t overlay_texture() { return slot_texture(slot_tentacle); }
 
 class SpinningCube : public SceneTest {
 protected:
-    static Frame frame_at(float t)
-    {
-        scene_time = t;
-        recorder::start();
-        scene_spinning_cube();
-        return read_frame(recorder::stop());
-    }
+    static Frame frame_at(float t) { return read_frame(record_scene(scene_spinning_cube, t)); }
     // The translations between the identity and the big cube's rotation:
     // the approach (if any), then the depth.
     static std::vector<std::vector<double>> placement(const Frame& f)

@@ -64,6 +64,14 @@ void SceneTest::SetUp()
     }
 }
 
+std::vector<GlCall> SceneTest::record_scene(void (*scene)(), float t)
+{
+    scene_time = t;
+    recorder::start();
+    scene();
+    return recorder::stop();
+}
+
 void GlTest::TearDown()
 {
     recorder::stop();

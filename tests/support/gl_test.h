@@ -32,6 +32,8 @@ protected:
 class SceneTest : public GlTest {
 protected:
     void SetUp() override;
+    // The calls of one frame of a scene at show time t.
+    static std::vector<GlCall> record_scene(void (*scene)(), float t);
 };
 // The texture SceneTest puts in a slot.
 std::uint32_t slot_texture(int slot);

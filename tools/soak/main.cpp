@@ -24,12 +24,11 @@
 
 namespace {
 
-struct Settings {
+// What the player plays (640x480 by default), at 30 frames a second unless
+// told, and how many shows.
+struct Settings : player::Settings {
+    Settings() { fps = 30; }
     int shows = 5;
-    int fps = 30;
-    int width = 640;
-    int height = 480;
-    std::string show_dir;
 };
 
 long status_kib(const char* field)
@@ -82,12 +81,7 @@ int main(int argc, char** argv)
                      error.c_str());
         return 2;
     }
-    player::Settings settings;
-    settings.width = s.width;
-    settings.height = s.height;
-    settings.fps = s.fps;
-    settings.show_dir = s.show_dir;
-    if (!player::open(settings, error)) {
+    if (!player::open(s, error)) {
         std::fprintf(stderr, "ostrel-soak: %s\n", error.c_str());
         return 1;
     }
@@ -109,7 +103,7 @@ int main(int argc, char** argv)
         long frames = 0;
         // Up to and including the show's last moment: a frame past it would
         // end the process, as it ends the program.
-        player::play(settings, [&frames](const player::Frame&) { ++frames; });
+        player::play(s, [&frames](const player::Frame&) { ++frames; });
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         const long resident = status_kib("VmRSS:");
         if (show == 2) {
