@@ -62,12 +62,18 @@ static bool write_list(const std::filesystem::path& file)
     }
     std::fprintf(out, "music\t%s\n", music_file);
     std::error_code renamed;
-    if (std::fclose(out) != 0) {
+    const bool written = std::ferror(out) == 0;
+    if (std::fclose(out) != 0 || !written) {
         std::filesystem::remove(temporary, renamed);
         return false;
     }
     std::filesystem::rename(temporary, file, renamed);
-    return !renamed;
+    if (renamed) {
+        std::error_code removed;
+        std::filesystem::remove(temporary, removed);
+        return false;
+    }
+    return true;
 }
 
 int main(int argc, char** argv)
