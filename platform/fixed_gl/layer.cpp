@@ -797,6 +797,7 @@ static void set_capability(GLenum cap, bool on)
         break;
     case GL_BLEND:
     case GL_DEPTH_TEST:
+    case GL_SCISSOR_TEST:
         if (state.started) {
             (on ? state.gl.Enable : state.gl.Disable)(cap);
         }
@@ -823,6 +824,7 @@ GLboolean glIsEnabled(GLenum cap)
         return state.texture_2d;
     case GL_BLEND:
     case GL_DEPTH_TEST:
+    case GL_SCISSOR_TEST:
         return state.started ? state.gl.IsEnabled(cap) : GL_FALSE;
     default:
         fixed_gl::record_error(GL_INVALID_ENUM);
@@ -860,6 +862,13 @@ void glViewport(GLint x, GLint y, GLsizei width, GLsizei height)
 {
     if (fixed_gl::before_change() && state.started) {
         state.gl.Viewport(x, y, width, height);
+    }
+}
+
+void glScissor(GLint x, GLint y, GLsizei width, GLsizei height)
+{
+    if (fixed_gl::before_change() && state.started) {
+        state.gl.Scissor(x, y, width, height);
     }
 }
 
