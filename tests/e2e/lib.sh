@@ -45,11 +45,12 @@ fail() {
     exit 1
 }
 
-# Starts Xvfb on a free display with the given screen size (default 1024x768).
+# Starts Xvfb on a free display with the given screen size (default 1024x768)
+# and colour depth (default 24).
 start_xvfb() {
-    local size=${1:-1024x768}
+    local size=${1:-1024x768} depth=${2:-24}
     exec 3> "$WORK/display"
-    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp > "$WORK/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${size}x${depth}" -nolisten tcp > "$WORK/xvfb.log" 2>&1 &
     XVFB_PIDS+=($!)
     exec 3>&-
     for _ in $(seq 100); do
