@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/vardel.h"
+
 struct Vec3 {
     float x, y, z;
 };
@@ -17,7 +19,7 @@ struct Colour4 {
 // A texture id as the texture library returns it; all ones marks an image
 // that failed to load.
 using TextureId = std::uint32_t;
-constexpr TextureId texture_failed = 0xFFFFFFFFu;
+constexpr TextureId texture_failed = vardel::load_failed;
 
 // ---- clock and animation values (frame_driver.cpp) ----
 extern float start_ticks;      // tick count at the zero of the timeline
