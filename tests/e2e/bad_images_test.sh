@@ -34,7 +34,7 @@ check_alone() {
     local kind=$1 run="$WORK/alone-$1"
     PROGRAM_PID=${alone_pid[$kind]}
     wait_program 120
-    [ "$STATUS" = 0 ] || fail "$kind alone: the show ended with status $STATUS"
+    [ "$STATUS" = 0 ] || fail "$kind alone: the show ended with status $STATUS; it said: $(said "$run")"
     if [ -n "${refused[$kind]:-}" ]; then
         diff <(echo "could not load image af...") "$run/stderr" || fail "$kind alone: wrong messages"
     else
@@ -70,7 +70,7 @@ done
 start_xvfb 640x480
 start_program_in "$run" env SDL_AUDIODRIVER=dummy "${AS_ORDINARY_USER[@]}" faketime -f '+0 x10'
 wait_program 120
-[ "$STATUS" = 0 ] || fail "all together: the show ended with status $STATUS"
+[ "$STATUS" = 0 ] || fail "all together: the show ended with status $STATUS; it said: $(said "$run")"
 diff <(printf '%s' "$expected") "$run/stderr" || fail "all together: standard error is not exactly the refused images' messages"
 scenes=$(scene_line "$run/display.log")
 [ "$scenes" = "$ALL_SCENES" ] || fail "all together: scenes registered: '$scenes', expected '$ALL_SCENES'"
@@ -83,9 +83,5 @@ for file in "${IMAGE_FILES[@]}"; do
     cp "$run/largest.png" "$run/show/$file"
 done
 start_program_in "$run" env SDL_AUDIODRIVER=dummy faketime -f '+0 x100'
-wait_program 120
-[ "$STATUS" = 0 ] || fail "largest image everywhere: the show ended with status $STATUS"
-diff <(all_missing_messages) "$run/stderr" || fail "largest image everywhere: not exactly the nineteen messages"
-scenes=$(scene_line "$run/display.log")
-[ "$scenes" = "$ALL_SCENES" ] || fail "largest image everywhere: scenes registered: '$scenes'"
+check_whole_show "$run" "largest image everywhere" 120
 echo "largest image everywhere: nineteen messages, every scene, status 0"

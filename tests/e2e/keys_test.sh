@@ -21,7 +21,7 @@ kill -0 "$PROGRAM_PID" 2>/dev/null || fail "a key other than Escape ended the pr
 
 xdotool key Escape
 wait_program 10
-[ "$STATUS" = 0 ] || fail "Escape ended the program with status $STATUS"
+[ "$STATUS" = 0 ] || fail "Escape ended the program with status $STATUS; it said: $(said)"
 diff <(all_missing_messages) "$WORK/stderr" || fail "standard error holds more than the image messages"
 
 for signal in INT TERM; do
@@ -30,7 +30,7 @@ for signal in INT TERM; do
     wait_window
     kill -s "$signal" "$PROGRAM_PID"
     wait_program 10
-    [ "$STATUS" = $((128 + $(kill -l "$signal"))) ] || fail "SIG$signal ended the program with status $STATUS"
+    [ "$STATUS" = $((128 + $(kill -l "$signal"))) ] || fail "SIG$signal ended the program with status $STATUS; it said: $(said "$run")"
     diff <(all_missing_messages) "$run/stderr" || fail "SIG$signal: standard error holds more than the image messages"
     echo "SIG$signal: the show ended at once, status $STATUS"
 done

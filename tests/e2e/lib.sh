@@ -97,6 +97,26 @@ wait_program() {
     PROGRAM_PID=""
 }
 
+# What the run in $1 (default $WORK) said besides the image messages: any
+# failing show's own words go into the test's failure.
+said() {
+    grep -v '^could not load image' "${1:-$WORK}/stderr" || true
+}
+
+# Waits for the show of PROGRAM_PID, run in $1, to end by itself within $3
+# seconds (default 180); fails unless it ended with status 0, said nothing
+# but the nineteen image messages and registered every scene in order. $2
+# names the run in messages.
+check_whole_show() {
+    local run=$1 label=$2 limit=${3:-180}
+    wait_program "$limit"
+    [ "$STATUS" = 0 ] || fail "$label: the show ended with status $STATUS; it said: $(said "$run")"
+    diff <(all_missing_messages) "$run/stderr" || fail "$label: standard error holds more than the image messages"
+    local scenes
+    scenes=$(scene_line "$run/display.log")
+    [ "$scenes" = "$ALL_SCENES" ] || fail "$label: scenes registered: '$scenes'"
+}
+
 # Waits until the program's window is mapped and has drawn for a moment.
 wait_window() {
     for _ in $(seq 100); do

@@ -43,7 +43,7 @@ for kind in $silent_kinds $sounding_kinds; do
     run="$WORK/$kind"
     PROGRAM_PID=${pid[$kind]}
     wait_program 180
-    [ "$STATUS" = 0 ] || fail "$kind music: the show ended with status $STATUS; it said: $(grep -v '^could not load image' "$run/stderr")"
+    [ "$STATUS" = 0 ] || fail "$kind music: the show ended with status $STATUS; it said: $(said "$run")"
     diff <(all_missing_messages) "$run/stderr" || fail "$kind music: standard error holds more than the image messages"
     scenes=$(scene_line "$run/display.log")
     [ "$scenes" = "$ALL_SCENES" ] || fail "$kind music: scenes registered: '$scenes'"

@@ -27,12 +27,7 @@ for depth in 8 15; do
 done
 
 for depth in 16 30; do
-    run="$WORK/depth-$depth"
     PROGRAM_PID=${pid[$depth]}
-    wait_program 180
-    [ "$STATUS" = 0 ] || fail "$depth-bit screen: the show ended with status $STATUS; it said: $(grep -v '^could not load image' "$run/stderr")"
-    diff <(all_missing_messages) "$run/stderr" || fail "$depth-bit screen: standard error holds more than the image messages"
-    scenes=$(scene_line "$run/display.log")
-    [ "$scenes" = "$ALL_SCENES" ] || fail "$depth-bit screen: scenes registered: '$scenes'"
+    check_whole_show "$WORK/depth-$depth" "$depth-bit screen"
     echo "$depth-bit screen: status 0, every scene, only the image messages"
 done
