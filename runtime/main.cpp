@@ -3,9 +3,9 @@
 #include <GL/freeglut.h>
 
 #include <cstdio>
-#include <initializer_list>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "platform/sound.h"
 #include "platform/ticks.h"
