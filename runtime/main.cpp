@@ -100,7 +100,7 @@ int main(int argc, char** argv)
     begin_show();
 
     sound::Init();
-    music_stream = sound::StreamOpen("0409.ogg");
+    music_stream = sound::StreamOpen(music_file);
     sound::StreamPlay(music_stream);
     glutTimerFunc(end_check_ms, end_show_when_over, 0);
 
