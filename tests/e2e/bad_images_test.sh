@@ -82,6 +82,6 @@ mkdir -p "$run/show"
 for file in "${IMAGE_FILES[@]}"; do
     cp "$run/largest.png" "$run/show/$file"
 done
-start_program_in "$run" env SDL_AUDIODRIVER=dummy faketime -f '+0 x100'
+start_program_in "$run" env SDL_AUDIODRIVER=dummy faketime -f '+0 x10'   # the puzzle's 21 s need frames
 check_whole_show "$run" "largest image everywhere" 120
 echo "largest image everywhere: nineteen messages, every scene, status 0"
