@@ -217,7 +217,7 @@ EOF
   echo "makes them itself with a 2 × 2 box filter and uploads each level: the same"
   echo "filtering, the same texels to within rounding, no call of the scenes changed."
   echo "\`ostrel-bench-gl-mipmaps\` is the bench host built with the old path"
-  echo "(\`VARDEL_GL_MIPMAPS\`); both load the same nineteen images in the same run."
+  echo "(\`bench/gl_levels.cpp\`); both load the same nineteen images in the same run."
   echo
   awk -F'\t' "$median$commas"'
     FILENAME ~ /instructions/ { ins[$1] = $2; next }
