@@ -94,6 +94,13 @@ std::vector<std::uint8_t> read_pixels()
     return rgba;
 }
 
+void read_bgra(std::vector<std::uint8_t>& pixels)
+{
+    pixels.resize(static_cast<std::size_t>(surface_width) * surface_height * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, surface_width, surface_height, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+}
+
 void swap_buffers()
 {
     eglSwapBuffers(display, surface);

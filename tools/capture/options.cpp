@@ -119,6 +119,48 @@ static bool parse_whole(const std::string& text, int low, int high, int& value)
     return true;
 }
 
+// FIRST:END:DIR, from the parent of a capture in segments.
+static bool parse_segment(const std::string& text, Options& options)
+{
+    const std::size_t first_colon = text.find(':');
+    const std::size_t second_colon = first_colon == std::string::npos ? first_colon : text.find(':', first_colon + 1);
+    std::uint64_t first = 0;
+    std::uint64_t end = 0;
+    if (second_colon == std::string::npos || !parse_count(text.substr(0, first_colon), first) ||
+        !parse_count(text.substr(first_colon + 1, second_colon - first_colon - 1), end) || first >= end ||
+        second_colon + 1 >= text.size()) {
+        return false;
+    }
+    options.segment_first = static_cast<long>(first);
+    options.segment_end = static_cast<long>(end);
+    options.segment_dir = text.substr(second_colon + 1);
+    return true;
+}
+
+void drawn_size(const Options& options, int& width, int& height)
+{
+    width = options.width;
+    height = options.height;
+    if (!options.fit_pad) {
+        return;
+    }
+    // The inner side nearest 4:3, moved by one to the outer side's parity
+    // (down where it can), so the two bars are equal.
+    auto fitted = [](long side, long outer) {
+        if ((outer - side) % 2 != 0) {
+            side = side > 1 ? side - 1 : side + 1;
+        }
+        return static_cast<int>(side);
+    };
+    const long w = options.width;
+    const long h = options.height;
+    if (w * 3 > h * 4) {
+        width = fitted((h * 4 + 1) / 3, w);
+    } else if (w * 3 < h * 4) {
+        height = fitted((w * 3 + 2) / 4, h);
+    }
+}
+
 bool parse_options(const std::vector<std::string>& arguments, Options& options, std::string& error)
 {
     // Long names, their short forms, and whether they take a value.
@@ -134,7 +176,11 @@ bool parse_options(const std::vector<std::string>& arguments, Options& options, 
         {"--silent", nullptr, false},  {"--from", nullptr, true},  {"--to", nullptr, true},
         {"--size", nullptr, true},     {"--fps", "-r", true},      {"--show-dir", "-C", true},
         {"--quiet", "-q", false},      {"--help", "-h", false},
+        {"--quality", nullptr, true},  {"--preset", nullptr, true}, {"--lossless", nullptr, false},
+        {"--fit", nullptr, true},      {"--jobs", "-j", true},     {"--segment", nullptr, true},
     };
+    static const char* const presets[] = {"ultrafast", "superfast", "veryfast", "faster", "fast",
+                                          "medium",    "slow",      "slower",   "veryslow"};
     bool to_given = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         std::string argument = arguments[i];
@@ -205,6 +251,28 @@ bool parse_options(const std::vector<std::string>& arguments, Options& options, 
         } else if (name == "--fps") {
             ok = parse_whole(value, 1, max_fps, options.fps);
             expected = "a whole number of frames per second from 1 to 1000";
+        } else if (name == "--quality") {
+            ok = parse_whole(value, 0, 51, options.quality);
+            expected = "a number from 0 (best, largest) to 51 (worst, smallest)";
+        } else if (name == "--preset") {
+            ok = false;
+            for (const char* p : presets) {
+                ok = ok || value == p;
+            }
+            options.preset = value;
+            expected = "one of ultrafast, superfast, veryfast, faster, fast, medium, slow, slower, veryslow";
+        } else if (name == "--lossless") {
+            options.lossless = true;
+        } else if (name == "--fit") {
+            ok = value == "stretch" || value == "pad";
+            options.fit_pad = value == "pad";
+            expected = "stretch or pad";
+        } else if (name == "--jobs") {
+            ok = parse_whole(value, 1, 256, options.jobs);
+            expected = "a number of processes from 1 to 256";
+        } else if (name == "--segment") {
+            ok = parse_segment(value, options);
+            expected = "FIRST:END:DIR";
         } else if (name == "--show-dir") {
             options.show_dir = value;
         } else if (name == "--quiet") {
@@ -237,6 +305,10 @@ bool parse_options(const std::vector<std::string>& arguments, Options& options, 
     if (options.from_ms >= options.to_ms) {
         error = "--from " + format_time(options.from_ms) + " is not before " + (to_given ? "--to " : "the end of the show, ") +
                 format_time(options.to_ms);
+        return false;
+    }
+    if (options.lossless && !options.video_path.empty() && !ends_with(options.video_path, ".mkv")) {
+        error = "--lossless writes FFV1 in Matroska: name the video .mkv (not " + options.video_path + ")";
         return false;
     }
     if (options.frame_times.empty() && options.sequence_dir.empty() && options.storyboard_path.empty() &&

@@ -4,6 +4,8 @@
 #include <map>
 
 #include "tools/capture/clock.h"
+#include "tools/capture/progress.h"
+#include "tools/capture/scene_names.h"
 
 namespace capture {
 
@@ -93,7 +95,58 @@ bool make_plan(const Options& options, Plan& plan, std::string& error)
         moment.still = true;
         plan.frames.push_back(moment);
     }
+    for (PlannedFrame& frame : plan.frames) {
+        frame.scene = scene_at(frame.time_ms);
+    }
     return true;
+}
+
+std::vector<Segment> split_plan(const Plan& plan, int count)
+{
+    const long size = static_cast<long>(plan.frames.size());
+    long first_whole = -1;
+    long whole_frames = 0;
+    double total = 0.0;
+    for (long i = 0; i < size; ++i) {
+        const PlannedFrame& f = plan.frames[static_cast<std::size_t>(i)];
+        if (f.whole()) {
+            first_whole = first_whole < 0 ? i : first_whole;
+            ++whole_frames;
+        }
+        total += known_frame_cost(frame_kind(f.scene, f.whole()));
+    }
+    std::vector<Segment> segments;
+    if (first_whole < 0) {
+        segments.push_back({size, size});
+        return segments;
+    }
+    count = static_cast<int>(std::max(1L, std::min<long>(count, whole_frames)));
+    // Cut where the cost from the first whole frame passes each share.
+    double before = 0.0;
+    for (long i = 0; i < first_whole; ++i) {
+        const PlannedFrame& f = plan.frames[static_cast<std::size_t>(i)];
+        before += known_frame_cost(frame_kind(f.scene, false));
+    }
+    const double share = (total - before) / count;
+    Segment current{first_whole, size};
+    long last_whole = -1;
+    double cost = 0.0;
+    for (long i = first_whole; i < size; ++i) {
+        const PlannedFrame& f = plan.frames[static_cast<std::size_t>(i)];
+        if (f.whole() && cost >= share && static_cast<int>(segments.size()) + 1 < count && last_whole >= 0) {
+            segments.push_back({current.first, last_whole + 1});
+            current.first = i;
+            cost = 0.0;
+        }
+        cost += known_frame_cost(frame_kind(f.scene, f.whole()));
+        if (f.whole()) {
+            last_whole = i;
+        }
+    }
+    // The last runs on to the plan's end, where a capture to the end of the
+    // show lets the outro end it.
+    segments.push_back({current.first, plan.until_show_ends ? size : last_whole + 1});
+    return segments;
 }
 
 }  // namespace capture

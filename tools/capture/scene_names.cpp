@@ -1,5 +1,6 @@
 #include "tools/capture/scene_names.h"
 
+#include "runtime/demo_state.h"
 #include "scenes/scenes.h"
 
 namespace capture {
@@ -28,6 +29,21 @@ const char* scene_name(void (*display_routine)())
         }
     }
     return "?";
+}
+
+int scene_at(std::uint32_t ms)
+{
+    // Each window is closed at its end: a time on a boundary is the earlier scene's.
+    static const float ends[] = {intro_end, tunnel_a_end, spinning_cube_end, cube_lattice_end,
+                                 puzzle_end, tunnel_b_end, blobs_end};
+    const float t = static_cast<float>(ms);
+    int scene = 0;
+    for (float end : ends) {
+        if (t > end) {
+            ++scene;
+        }
+    }
+    return scene;
 }
 
 }  // namespace capture

@@ -1,0 +1,20 @@
+// Whether a file can be the show's music, told in constant time before any
+// decoder opens it: a decoder would block on a FIFO, and the Vorbis
+// library's search for the last page takes time quadratic in a tail that
+// holds no page. Shared by the program's music layer and the capture tool,
+// so that both take and refuse the same files.
+#pragma once
+
+#include <string>
+
+namespace music_file {
+
+// The largest Ogg page: a 27-byte header, 255 lacing values, 255 x 255 bytes.
+constexpr long max_page_bytes = 27 + 255 + 255 * 255;
+
+// Empty when the file is a regular file holding an Ogg Vorbis stream that
+// ends with a whole page; otherwise why it is not ("is not a regular file",
+// ...), to follow the file's name in a message.
+std::string fault(const char* path);
+
+}  // namespace music_file
