@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-namespace music_file {
+namespace sound {
 
 static const int page_header_bytes = 27;
 static const int segments_at = 26;        // the lacing-value count in a page header
@@ -79,7 +79,7 @@ static bool ends_with_a_page(int fd, long size)
     return false;
 }
 
-std::string fault(const char* path)
+std::string music_file_fault(const char* path)
 {
     // Without blocking: opening a FIFO would wait for a writer.
     const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -99,4 +99,4 @@ std::string fault(const char* path)
     return why;
 }
 
-}  // namespace music_file
+}  // namespace sound

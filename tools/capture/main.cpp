@@ -10,7 +10,6 @@
 // runs its idle call and display routine, exactly as in a full run, but
 // into a one-pixel viewport: seeking costs little, and segments of the show
 // can be drawn by processes side by side, each seeking to its first frame.
-#include <GL/gl.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -19,6 +18,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -30,14 +31,13 @@
 #include <vector>
 
 #include "platform/music_file.h"
-#include "platform/offscreen_host.h"
-#include "runtime/demo_state.h"
+#include "platform/player.h"
+#include "runtime/show_table.h"
 #include "tools/capture/options.h"
 #include "tools/capture/output_file.h"
 #include "tools/capture/picture.h"
 #include "tools/capture/plan.h"
 #include "tools/capture/progress.h"
-#include "tools/capture/scene_names.h"
 #include "tools/capture/storyboard.h"
 #include "tools/capture/video.h"
 
@@ -48,7 +48,6 @@ using namespace capture;
 
 namespace {
 
-const char* const default_music = "0409.ogg";   // the program's own sound track
 const int progress_fd = 3;                       // a segment's frames, one byte each, to its parent
 
 // An output as the user named it, and where it really goes (made absolute
@@ -80,6 +79,10 @@ struct Capture {
     std::vector<std::uint8_t> pixels;   // the last frame read, BGRA bottom row first
     Picture picture;
     Progress progress;
+    // Where a frame's time goes (seconds over the run): drawing is what the
+    // player takes beside the other three.
+    std::chrono::steady_clock::time_point play_started;
+    double played = 0.0, readback = 0.0, pictures = 0.0, to_encoder = 0.0;
     bool finished = false;
     int status = 0;
 };
@@ -147,27 +150,39 @@ std::string cell_file(int cell)
     return (fs::path(run.options.segment_dir) / numbered("cell-%04lu.png", static_cast<unsigned long>(cell))).string();
 }
 
-// Called inside every buffer swap, with the finished frame in the back buffer.
-void take_frame()
+double seconds_between(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b)
+{
+    return std::chrono::duration<double>(b - a).count();
+}
+
+// Called inside the buffer swap of every frame drawn whole, with the
+// finished frame in the back buffer.
+void take_frame(const player::Frame&)
 {
     const PlannedFrame& f = *run.current;
-    if (!f.whole()) {
-        return;   // drawn for what comes after it, never seen
-    }
-    offscreen::read_bgra(run.pixels);
+    const auto start = std::chrono::steady_clock::now();
+    player::frame_bgra(run.pixels);
+    const auto read = std::chrono::steady_clock::now();
+    run.readback += seconds_between(start, read);
     std::string error;
     if (f.range_index >= 0 && run.video_open &&
         !write_video_frame(run.video, run.pixels, run.drawn_width, run.drawn_height, error)) {
         fail(error);
     }
+    const auto piped = std::chrono::steady_clock::now();
+    run.to_encoder += seconds_between(read, piped);
     const bool needs_picture = f.still || f.board_cell >= 0 || (f.range_index >= 0 && !run.sequence_dir.real.empty());
     if (!needs_picture) {
         return;
     }
+    struct Stopwatch {
+        std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+        ~Stopwatch() { run.pictures += seconds_between(start, std::chrono::steady_clock::now()); }
+    } stopwatch;
     picture_from_bgra_bottom_up(run.pixels, run.drawn_width, run.drawn_height, run.picture);
     Picture padded;
     const Picture& frame = output_picture(padded);
-    const char* scene = scene_name(offscreen::display_routine());
+    const char* scene = scene_name(player::display_routine());
     if (f.still) {
         write_still(frame, f.time_ms, scene);
     }
@@ -221,6 +236,18 @@ void write_storyboard()
     }
 }
 
+std::string where_the_time_went()
+{
+    const double others = run.readback + run.pictures + run.to_encoder;
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "drawing %.1f s, reading frames back %.2f s, making pictures %.1f s, waiting for ffmpeg %.1f s; "
+                  "ffmpeg's own CPU time %.1f s",
+                  std::max(0.0, run.played - others), run.readback, run.pictures, run.to_encoder,
+                  run.video.encoder_seconds);
+    return text;
+}
+
 // Closes the video, lays out the storyboard and reports; runs once, either
 // after the last frame or in the exit's clean-up when the show ends itself.
 void finish()
@@ -229,6 +256,7 @@ void finish()
         return;
     }
     run.finished = true;
+    run.played = seconds_between(run.play_started, std::chrono::steady_clock::now());
     const std::string summary = progress_end(run.progress);
     std::string error;
     if (run.video_open) {
@@ -259,6 +287,7 @@ void finish()
     std::fflush(stdout);   // the files written, then the summary, in order
     if (!run.options.quiet) {
         say(summary);
+        say(where_the_time_went());
     }
     std::fflush(nullptr);
 }
@@ -325,7 +354,7 @@ bool choose_music(std::string& music)
         return true;
     }
     if (!o.music_path.empty()) {
-        const std::string why = music_file::fault(o.music_path.c_str());
+        const std::string why = sound::music_file_fault(o.music_path.c_str());
         if (!why.empty()) {
             say("the music " + o.music_path + " " + why + "; give another file or --silent");
             return false;
@@ -334,15 +363,15 @@ bool choose_music(std::string& music)
         run.video_note = ", music from " + o.music_path;
         return true;
     }
-    const fs::path track = fs::path(o.show_dir.empty() ? "." : o.show_dir) / default_music;
+    const fs::path track = fs::path(o.show_dir.empty() ? "." : o.show_dir) / music_file;
     std::error_code failure;
     if (!fs::exists(fs::symlink_status(track, failure))) {
-        say(std::string("no ") + default_music + " in the show folder, so the video is silent");
-    } else if (const std::string why = music_file::fault(track.c_str()); !why.empty()) {
-        say(std::string(default_music) + " in the show folder " + why + ", so the video is silent");
+        say(std::string("no ") + music_file + " in the show folder, so the video is silent");
+    } else if (const std::string why = sound::music_file_fault(track.c_str()); !why.empty()) {
+        say(std::string(music_file) + " in the show folder " + why + ", so the video is silent");
     } else {
         music = fs::absolute(track).string();
-        run.video_note = std::string(", music from ") + default_music;
+        run.video_note = std::string(", music from ") + music_file;
         return true;
     }
     run.video_note = ", silent";
@@ -398,25 +427,43 @@ bool open_video()
     return true;
 }
 
-// One frame of the plan: whole, or into one pixel for its state alone.
-void draw_frame(const PlannedFrame& frame, bool& drawn_whole)
+// The frame the player has just played, counted for the progress and told
+// to the parent of a segment.
+void count_frame(const PlannedFrame& frame, bool whole)
 {
-    const bool whole = frame.whole();
-    if (whole != drawn_whole) {
-        if (whole) {
-            glDisable(GL_SCISSOR_TEST);
-            glViewport(0, 0, run.drawn_width, run.drawn_height);
-        } else {
-            // The scissor keeps the idle call's clear to the one pixel too.
-            glViewport(0, 0, 1, 1);
-            glScissor(0, 0, 1, 1);
-            glEnable(GL_SCISSOR_TEST);
+    const int kind = frame_kind(frame.scene, whole);
+    progress_step(run.progress, 0, kind, frame.time_ms);
+    if (run.is_segment) {
+        const char token = static_cast<char>(kind);
+        if (write(progress_fd, &token, 1) != 1) {
+            fail("lost the capture that started this segment");
         }
-        drawn_whole = whole;
     }
-    run.current = &frame;
-    offscreen::set_ticks(frame.time_ms);
-    offscreen::run_frame();
+}
+
+// The player plays the plan's frames in the plan's order: before this
+// process's segment into one pixel, for the state they leave; inside it
+// whole where a picture is wanted; after it not at all.
+long next_planned = 0;
+bool last_whole = false;
+
+player::Draw choose_frame(const player::Frame& played)
+{
+    if (run.current != nullptr) {
+        count_frame(*run.current, last_whole);
+    }
+    const long i = next_planned++;
+    if (i >= run.segment.end) {
+        run.current = nullptr;
+        return player::Draw::skip;
+    }
+    const PlannedFrame& planned = run.plan.frames[static_cast<std::size_t>(i)];
+    if (planned.time_ms != played.time_ms) {
+        fail("the player and the plan disagree at " + format_time(played.time_ms));
+    }
+    run.current = &planned;
+    last_whole = i >= run.segment.first && planned.whole();
+    return last_whole ? player::Draw::whole : player::Draw::one_pixel;
 }
 
 KindCounts kinds_in(const Segment& segment, bool with_lead_in)
@@ -433,19 +480,21 @@ KindCounts kinds_in(const Segment& segment, bool with_lead_in)
 int draw_here(const std::string& music)
 {
     const Options& o = run.options;
-    if (!o.show_dir.empty() && chdir(o.show_dir.c_str()) != 0) {
-        say("cannot enter the show folder " + o.show_dir);
-        return 1;
-    }
-    if (!offscreen::open(run.drawn_width, run.drawn_height)) {
-        say("cannot make an offscreen OpenGL context of " + std::to_string(run.drawn_width) + "x" +
-            std::to_string(run.drawn_height) + " (EGL on Mesa's surfaceless platform)");
+    player::Settings settings;
+    settings.width = run.drawn_width;
+    settings.height = run.drawn_height;
+    settings.fps = o.fps;
+    settings.show_dir = o.show_dir;
+    settings.last_frame = run.plan.last_grid_frame;
+    settings.moments = run.plan.moments;
+    std::string error;
+    if (!player::open(settings, error)) {
+        say(error);
         return 1;
     }
     // The program's own start-up: render state, images (and their messages),
-    // callbacks, and the zero of the clock at virtual tick 0.
-    offscreen::set_ticks(0);
-    begin_show();
+    // callbacks, and the zero of the clock.
+    player::start();
 
     signal(SIGPIPE, SIG_IGN);   // a dead ffmpeg shows as a failed write
     settle_video(music);
@@ -455,24 +504,12 @@ int draw_here(const std::string& music)
     run.thumb_height = board_thumb_height(o.width, o.height);
     run.board.resize(o.storyboard_path.empty() ? 0 : static_cast<std::size_t>(o.board_frames));
     std::atexit(finish_at_exit);
-    offscreen::on_swap(take_frame);
 
     progress_begin(run.progress, {kinds_in(run.segment, true)}, !o.quiet && isatty(STDERR_FILENO));
-    bool drawn_whole = true;
-    for (long i = 0; i < run.segment.end; ++i) {
-        PlannedFrame frame = run.plan.frames[static_cast<std::size_t>(i)];
-        if (i < run.segment.first) {
-            frame = PlannedFrame{frame.time_ms, false, -1, -1, frame.scene};   // before this segment: state only
-        }
-        draw_frame(frame, drawn_whole);
-        const int kind = frame_kind(frame.scene, frame.whole());
-        progress_step(run.progress, 0, kind, frame.time_ms);
-        if (run.is_segment) {
-            const char token = static_cast<char>(kind);
-            if (write(progress_fd, &token, 1) != 1) {
-                fail("lost the capture that started this segment");
-            }
-        }
+    run.play_started = std::chrono::steady_clock::now();
+    player::play(settings, take_frame, choose_frame);
+    if (run.current != nullptr) {
+        count_frame(*run.current, last_whole);
     }
     finish();
     return run.status;

@@ -15,6 +15,7 @@ static const long trusted_after = 3;         // frames of a kind before its own 
 // matter: the run measures the real costs.
 static const double whole_cost[scene_count] = {8.2, 51.6, 12.1, 76.1, 12.0, 74.4, 46.5, 9.2};
 static const double one_pixel_share = 0.03;
+static_assert(sizeof whole_cost / sizeof whole_cost[0] == scene_count, "a cost for every scene");
 
 int frame_kind(int scene, bool whole)
 {

@@ -13,9 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "runtime/show_table.h"
+
 namespace capture {
 
-constexpr int scene_count = 8;
 constexpr int frame_kinds = 2 * scene_count;
 
 // The kind of a frame: its scene, and whether it is drawn whole.

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -157,13 +158,18 @@ static bool spawn_ffmpeg(const std::vector<std::string>& command, int input_fd, 
     return true;
 }
 
-static bool wait_for_ffmpeg(pid_t pid, std::string& error)
+static bool wait_for_ffmpeg(pid_t pid, std::string& error, double* cpu_seconds = nullptr)
 {
     int status = 0;
     pid_t waited = -1;
+    rusage usage;
     do {
-        waited = waitpid(pid, &status, 0);
+        waited = wait4(pid, &status, 0, &usage);
     } while (waited < 0 && errno == EINTR);
+    if (waited == pid && cpu_seconds != nullptr) {
+        *cpu_seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                       static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    }
     disown_process(pid);
     if (waited < 0) {
         error = std::string("lost track of ffmpeg: ") + std::strerror(errno);
@@ -251,7 +257,7 @@ bool finish_video(VideoPipe& video, std::string& error)
     }
     const pid_t pid = video.pid;
     video.pid = -1;
-    return wait_for_ffmpeg(pid, error);
+    return wait_for_ffmpeg(pid, error, &video.encoder_seconds);
 }
 
 }  // namespace capture

@@ -35,6 +35,7 @@ struct VideoSettings {
 struct VideoPipe {
     int pid = -1;
     int fd = -1;
+    double encoder_seconds = 0.0;   // ffmpeg's CPU time, once it has finished
 };
 
 // The ffmpeg command line: the frames come in as the framebuffer holds them
