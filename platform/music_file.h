@@ -12,9 +12,10 @@ namespace sound {
 // The largest Ogg page: a 27-byte header, 255 lacing values, 255 x 255 bytes.
 constexpr long max_page_bytes = 27 + 255 + 255 * 255;
 
-// Empty when the file is a regular file holding an Ogg Vorbis stream that
-// ends with a whole page; otherwise why it is not ("is not a regular file",
-// ...), to follow the file's name in a message.
+// Empty when the file is a regular file holding an Ogg Vorbis stream with a
+// whole page (its checksum right) within two pages of its end; otherwise
+// why it is not ("is not a regular file", ...), to follow the file's name
+// in a message. Reads at most the first page and the last two.
 std::string music_file_fault(const char* path);
 
 }  // namespace sound

@@ -107,18 +107,24 @@ TEST(CapturePlan, SplitsTheWorkIntoSegmentsOfAboutEqualCost)
     struct Case {
         std::vector<std::string> arguments;
         int count;
+        bool exactly;   // as --jobs asks; else as many as pay for themselves
         std::size_t segments;
     };
     const Case cases[] = {
-        {{"--video", "v.mp4", "--from", "10", "--to", "100"}, 2, 2},
-        {{"--video", "v.mp4"}, 4, 4},
-        {{"--sequence", "seq", "--from", "3:00", "--to", "3:00.050"}, 8, 3},   // never more than its frames
-        {{"--frame", "6", "--frame", "3:40"}, 2, 2},
-        {{"--frame", "6"}, 2, 1},
+        {{"--video", "v.mp4", "--from", "10", "--to", "100"}, 2, false, 2},
+        {{"--video", "v.mp4"}, 4, false, 4},
+        {{"--sequence", "seq", "--to", "0.050"}, 8, true, 3},   // never more than its frames
+        // Late in the show, another process would first play minutes of the
+        // show into one pixel to save a frame or two: not worth it, unless asked.
+        {{"--sequence", "seq", "--from", "3:00", "--to", "3:00.050"}, 8, false, 1},
+        {{"--sequence", "seq", "--from", "3:00", "--to", "3:00.050"}, 2, true, 2},
+        {{"--frame", "6", "--frame", "3:40"}, 2, false, 1},
+        {{"--frame", "6", "--frame", "3:40"}, 2, true, 2},
+        {{"--frame", "6"}, 2, true, 1},
     };
     for (const Case& c : cases) {
         const Plan plan = plan_for(c.arguments);
-        const std::vector<Segment> segments = split_plan(plan, c.count);
+        const std::vector<Segment> segments = split_plan(plan, c.count, 640.0 * 480.0, c.exactly);
         ASSERT_EQ(segments.size(), c.segments) << c.arguments[1];
         long whole = 0;
         long covered = 0;
@@ -146,7 +152,7 @@ TEST(CapturePlan, SplitsTheWorkIntoSegmentsOfAboutEqualCost)
     // 1:52.5; the cheap first scenes move the cut to late in the cube
     // lattice, whose end is 1:55.
     const Plan show = plan_for({"--video", "v.mp4"});
-    const std::vector<Segment> halves = split_plan(show, 2);
+    const std::vector<Segment> halves = split_plan(show, 2, 640.0 * 480.0, false);
     const std::uint32_t cut = show.frames[static_cast<std::size_t>(halves[1].first)].time_ms;
     EXPECT_GT(cut, 100000u);
     EXPECT_LE(cut, 115000u);

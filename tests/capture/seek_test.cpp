@@ -1,5 +1,5 @@
 // Seeking and segments draw exactly what a run from the start draws. The
-// reference is a sequence of the whole show, every frame drawn whole in one
+// reference is a sequence from the start, every frame drawn whole in one
 // process; stills taken after seeks (in one process and in several), a
 // segmented sequence and a segmented lossless video must match it byte for
 // byte, in every scene and on both sides of every boundary.
@@ -40,19 +40,14 @@ std::string still_name(int ms)
     return name;
 }
 
-// The reference: every frame of the show drawn whole, in one process. Made
-// once for the suite.
-const fs::path& reference()
+// The reference: every frame from the start up to `to_ms` drawn whole, in
+// one process, in the test's own folder.
+fs::path reference(const fs::path& dir, const std::string& to)
 {
-    static fs::path dir;
-    if (dir.empty()) {
-        dir = fs::absolute("scratch-seek-reference");
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        const Outcome r = capture_in(dir, show_options() + " --jobs 1 --sequence all");
-        EXPECT_EQ(r.status, 0) << r.err;
-    }
-    return dir;
+    const fs::path all = dir / "reference";
+    const Outcome r = capture_in(dir, show_options() + " --jobs 1 --to " + to + " --sequence reference");
+    EXPECT_EQ(r.status, 0) << r.err;
+    return all;
 }
 
 // Inside each scene; the last frame of each scene and the first of the
@@ -75,7 +70,7 @@ void expect_same_file(const fs::path& a, const fs::path& b)
 
 TEST(CaptureSeek, StillsAfterASeekMatchAFullRunInEveryScene)
 {
-    const fs::path& all = reference() / "all";
+    const fs::path all = reference(scratch(), "end");
     ASSERT_TRUE(fs::exists(all / reference_frame(224950)));
     std::string frames;
     for (int ms : moments_ms) {
@@ -85,12 +80,13 @@ TEST(CaptureSeek, StillsAfterASeekMatchAFullRunInEveryScene)
     // seek to their own first still.
     for (const char* jobs : {"1", "4"}) {
         SCOPED_TRACE(std::string("--jobs ") + jobs);
-        const fs::path dir = scratch();
-        const Outcome r = capture_in(dir, show_options() + " --jobs " + jobs + frames + " --dir stills");
+        const fs::path dir = all.parent_path();
+        const std::string stills = std::string("stills-") + jobs;
+        const Outcome r = capture_in(dir, show_options() + " --jobs " + jobs + frames + " --dir " + stills);
         ASSERT_EQ(r.status, 0) << r.err;
         for (int ms : moments_ms) {
             SCOPED_TRACE(ms);
-            expect_same_file(dir / "stills" / still_name(ms), all / reference_frame(ms));
+            expect_same_file(dir / stills / still_name(ms), all / reference_frame(ms));
         }
     }
 }
@@ -99,8 +95,8 @@ TEST(CaptureSeek, StillsAfterASeekMatchAFullRunInEveryScene)
 // drawn in segments, hold the same frames as the reference.
 TEST(CaptureSeek, SegmentsJoinIntoTheFramesOfOneProcess)
 {
-    const fs::path& all = reference() / "all";
     const fs::path dir = scratch();
+    const fs::path all = reference(dir, "53.5");
     const int from_ms = 51000;
     const int to_ms = 53500;
     const std::string range = " --from " + std::to_string(from_ms) + "ms --to " + std::to_string(to_ms) + "ms";
@@ -141,8 +137,8 @@ bool all_black(const Picture& p, int left, int top, int width, int height)
 // black bars, in a still and in a lossless video alike.
 TEST(CaptureSeek, APaddedFrameHoldsThePictureBetweenBlackBars)
 {
-    const fs::path& all = reference() / "all";
     const fs::path dir = scratch();
+    const fs::path all = reference(dir, "30.05");
     struct Case {
         const char* size;
         int left, top;   // where the 64 x 48 picture lies

@@ -798,7 +798,7 @@ int main(int argc, char** argv)
         return draw_here(music);
     }
     const int jobs = o.jobs > 0 ? o.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    const std::vector<Segment> segments = split_plan(run.plan, jobs);
+    const std::vector<Segment> segments = split_plan(run.plan, jobs, static_cast<double>(run.drawn_width) * run.drawn_height, o.jobs > 0);
     if (segments.size() > 1) {
         clean_up_on_signals(false);
         settle_video(music);

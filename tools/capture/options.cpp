@@ -258,12 +258,16 @@ std::string usage_text()
     return R"(Usage: ostrel-capture [OPTION]...
 Renders the show without a window or display on a virtual clock and writes
 still frames, a numbered PNG sequence, a storyboard or a video with the
-music. Every frame from the start of the show is drawn, however slowly: the
-scenes build on the frames before them. Frame k is drawn at exactly
-floor(k * 1000 / FPS) ms of show time, so the same command gives the same
-pictures, byte for byte.
+music. Frame k is drawn at exactly floor(k * 1000 / FPS) ms of show time,
+so the same command gives the same pictures, byte for byte. The scenes
+build on the frames before them, so every frame from the start is played;
+a frame nobody sees is drawn into one pixel, which costs little: a moment
+late in the show takes seconds, not the whole show.
 
-Outputs (any combination, all from one pass over the show):
+Outputs (any combination, all from one pass over the show). Each file is
+written under a hidden name beside it and renamed when complete, so a file
+under the name you gave is always whole; a failed or stopped capture leaves
+nothing there. Every output is checked before anything is drawn.
   -f, --frame TIME        a PNG of the moment TIME (repeatable), named
                           at-<ms>ms.png; a moment between two frames of the
                           FPS grid is drawn as one extra frame at that time
@@ -275,9 +279,21 @@ Outputs (any combination, all from one pass over the show):
       --board-columns N   columns of the storyboard (default: 6)
   -v, --video FILE        an H.264 MP4 of the range with the music as its
                           sound track, looped and trimmed to fit (uses ffmpeg)
-      --music FILE        the sound track (default: 0409.ogg in the show folder;
-                          if it is missing the video is silent)
+      --music FILE        the sound track (default: 0409.ogg in the show
+                          folder). A file the program would not play (not a
+                          regular file, not Ogg Vorbis, not ending with a
+                          whole Ogg page) leaves the video silent, and one
+                          line says why; given with --music, it is refused
       --silent            no sound track
+
+The video's encoding:
+      --quality N         x264's constant rate factor, 0 (best, largest) to
+                          51 (default: 18; 23 gives about half the size)
+      --preset NAME       x264's preset, ultrafast ... veryslow (default:
+                          veryfast; slower ones give a little more quality
+                          for much more time)
+      --lossless          every pixel exact, for editing: FFV1 in Matroska
+                          (name the video .mkv) with FLAC sound
 
 Range, size and frame rate:
       --from TIME         where the sequence, storyboard and video start
@@ -286,11 +302,18 @@ Range, size and frame rate:
       --size WxH          frame size in pixels (default: 640x480, the 4:3 of
                           the projection; a video of odd size gets a black
                           edge to make it even)
+      --fit stretch|pad   a frame not 4:3: stretch the picture to fill it
+                          (default), or draw it at the largest 4:3 size that
+                          fits, centred between black bars
   -r, --fps N             frames per second of show time (default: 60); the
                           tunnels and the puzzle move a step per frame, so
                           they run slower at lower rates, as in the program
 
 Other:
+  -j, --jobs N            processes drawing at once (default: one per core):
+                          the frames are cut into N stretches of equal cost,
+                          each drawn by its own process; the pictures are
+                          the same as with --jobs 1
   -C, --show-dir DIR      the folder holding the show's images and music
                           (default: the current directory)
   -q, --quiet             no progress bar or summary
@@ -299,10 +322,15 @@ Other:
 TIME is seconds (6, 6.5s), milliseconds (6500ms), minutes and seconds (1:30,
 1:30.25) or "end", in whole milliseconds, at most 3:45. With a sequence or a
 video that runs to the end, the capture goes on until the show ends itself.
+The time left on the progress bar comes from what each scene's frames have
+cost so far. Ctrl-C stops a capture and removes what it had half written.
 Examples:
   ostrel-capture --frame 6 --frame 1:00              two stills
   ostrel-capture --storyboard storyboard.png         the show on one page
   ostrel-capture --video ostrel.mp4 --size 1280x960  the show as a video
+  ostrel-capture --video clip.mp4 --from 3:20 --to 3:25  five seconds of it
+  ostrel-capture --video wide.mp4 --size 1920x1080 --fit pad --quality 23
+  ostrel-capture --video edit.mkv --lossless         for a video editor
 )";
 }
 

@@ -47,8 +47,10 @@ struct Segment {
 };
 
 // Up to `count` segments from the first whole frame to the end of the plan,
-// of about equal cost by what each scene's frames cost, each ending at its
-// last whole frame (the last runs on to the end of the plan).
-std::vector<Segment> split_plan(const Plan& plan, int count);
+// of about equal cost by what each scene's frames cost at `pixels` a frame,
+// each ending at its last whole frame (the last runs on to the end of the
+// plan). Unless `exactly`, fewer when the frames each added segment must
+// play into one pixel before its start would cost more than it saves.
+std::vector<Segment> split_plan(const Plan& plan, int count, double pixels, bool exactly);
 
 }  // namespace capture

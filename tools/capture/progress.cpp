@@ -11,10 +11,12 @@ static const long trusted_after = 3;         // frames of a kind before its own 
 
 // What a whole frame of each scene costs relative to the others
 // (docs/benchmarks.md, frame time per scene at 1280x960), and a frame drawn
-// into one pixel relative to the same scene's whole frame. Only the ratios
-// matter: the run measures the real costs.
+// into one pixel relative to the same scene's whole frame at that size
+// (its vertices cost the same at any size; the rest grows with the pixels).
+// Only the ratios matter: the run measures the real costs.
 static const double whole_cost[scene_count] = {8.2, 51.6, 12.1, 76.1, 12.0, 74.4, 46.5, 9.2};
 static const double one_pixel_share = 0.03;
+static const double measured_pixels = 1280.0 * 960.0;
 static_assert(sizeof whole_cost / sizeof whole_cost[0] == scene_count, "a cost for every scene");
 
 int frame_kind(int scene, bool whole)
@@ -22,10 +24,11 @@ int frame_kind(int scene, bool whole)
     return scene * 2 + (whole ? 1 : 0);
 }
 
-double known_frame_cost(int kind)
+double known_frame_cost(int kind, double pixels)
 {
-    const double whole = whole_cost[kind / 2];
-    return kind % 2 == 1 ? whole : whole * one_pixel_share;
+    const double base = whole_cost[kind / 2];
+    return kind % 2 == 1 ? base * (one_pixel_share + (1.0 - one_pixel_share) * pixels / measured_pixels)
+                         : base * one_pixel_share;
 }
 
 static double seconds_since(std::chrono::steady_clock::time_point start)
@@ -49,7 +52,7 @@ double progress_seconds_left(const Progress& p)
     double prior = 0.0;
     for (int k = 0; k < frame_kinds; ++k) {
         spent += p.spent[k];
-        prior += p.measured[k] * known_frame_cost(k);
+        prior += p.measured[k] * known_frame_cost(k, measured_pixels);
     }
     if (prior <= 0.0) {
         return -1.0;
@@ -60,7 +63,7 @@ double progress_seconds_left(const Progress& p)
         double left = 0.0;
         for (int k = 0; k < frame_kinds; ++k) {
             const double cost =
-                p.measured[k] >= trusted_after ? p.spent[k] / p.measured[k] : known_frame_cost(k) * scale;
+                p.measured[k] >= trusted_after ? p.spent[k] / p.measured[k] : known_frame_cost(k, measured_pixels) * scale;
             left += lane.left[k] * cost;
         }
         longest = std::max(longest, left);

@@ -23,8 +23,9 @@ constexpr int frame_kinds = 2 * scene_count;
 int frame_kind(int scene, bool whole);
 
 // What a frame of the kind costs relative to the others, as the benchmark
-// measured it; only the ratios mean anything.
-double known_frame_cost(int kind);
+// measured it, for frames of the given number of pixels; only the ratios
+// mean anything.
+double known_frame_cost(int kind, double pixels);
 
 using KindCounts = std::array<long, frame_kinds>;
 
