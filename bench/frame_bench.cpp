@@ -90,12 +90,12 @@ Settings parse(int argc, char** argv)
         {"--callgrind", nullptr, false, ""},
         {"--startup-only", nullptr, false, ""},
     };
-    const int most = 100000;
+    static const int most = 100000;
     Settings s;
     std::string error;
     const bool ok = cli::parse_flags(
         std::vector<std::string>(argv + 1, argv + argc), flags,
-        [&s, most](const std::string& name, const std::string& value) {
+        [&s](const std::string& name, const std::string& value) {
             if (name == "--size") {
                 return cli::parse_size(value, s.width, s.height);
             }

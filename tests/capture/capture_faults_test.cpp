@@ -23,7 +23,7 @@ using namespace capture_test;
 
 namespace {
 
-const char* const small = "--fps 4 --size 32x24 --jobs 1";
+const char* const small = "-C . --fps 4 --size 32x24 --jobs 1";
 
 void write_text(const fs::path& file, const std::string& text)
 {
@@ -68,7 +68,7 @@ pid_t start_capture(const fs::path& dir, const std::vector<std::string>& argumen
         if (chdir(dir.c_str()) != 0 || !freopen("err.txt", "w", stderr) || !freopen("out.txt", "w", stdout)) {
             _exit(127);
         }
-        std::vector<char*> argv = {const_cast<char*>(CAPTURE_PROGRAM)};
+        std::vector<char*> argv = {const_cast<char*>(CAPTURE_PROGRAM), const_cast<char*>("-C"), const_cast<char*>(".")};
         for (const std::string& a : arguments) {
             argv.push_back(const_cast<char*>(a.c_str()));
         }

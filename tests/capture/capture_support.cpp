@@ -38,9 +38,11 @@ Outcome run_in(const fs::path& dir, const std::string& command)
     return r;
 }
 
+// The scratch folders hold only the files a test puts there: -C . draws
+// from them as they are, never from an installed show (a later -C wins).
 Outcome capture_in(const fs::path& dir, const std::string& arguments)
 {
-    return run_in(dir, std::string(CAPTURE_PROGRAM) + " " + arguments);
+    return run_in(dir, std::string(CAPTURE_PROGRAM) + " -C . " + arguments);
 }
 
 std::map<std::string, std::string> probe(const fs::path& file)

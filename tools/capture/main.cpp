@@ -38,6 +38,7 @@
 #include "tools/capture/picture.h"
 #include "tools/capture/plan.h"
 #include "tools/capture/progress.h"
+#include "tools/capture/show_folder.h"
 #include "tools/capture/storyboard.h"
 #include "tools/capture/video.h"
 
@@ -769,9 +770,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "Try 'ostrel-capture --help'.\n");
         return 2;
     }
-    const Options& o = run.options;
+    Options& o = run.options;
     if (o.help) {
         std::fputs(usage_text().c_str(), stdout);
+        return 0;
+    }
+    if (o.version) {
+        std::printf("ostrel-capture %s\n", OSTREL_VERSION);
         return 0;
     }
     if (!make_plan(o, run.plan, error)) {
@@ -780,6 +785,11 @@ int main(int argc, char** argv)
     }
     drawn_size(o, run.drawn_width, run.drawn_height);
     run.is_segment = o.segment_end > 0;
+    // Without -C: here, else the installed show; never a blank show by mistake.
+    if (o.show_dir.empty() && !find_show_folder(o.show_dir, error)) {
+        say(error);
+        return 1;
+    }
     std::string music;
     if (!run.is_segment && !choose_music(music)) {
         return 2;

@@ -150,6 +150,7 @@ bool parse_options(const std::vector<std::string>& arguments, Options& options, 
         {"--fit", nullptr, true, "stretch or pad"},
         {"--jobs", "-j", true, "a number of processes from 1 to 256"},
         {"--segment", nullptr, true, "FIRST:END:DIR"},
+        {"--version", nullptr, false, ""},
     };
     static const std::string presets[] = {"ultrafast", "superfast", "veryfast", "faster", "fast",
                                           "medium",    "slow",      "slower",   "veryslow"};
@@ -217,13 +218,15 @@ bool parse_options(const std::vector<std::string>& arguments, Options& options, 
             options.quiet = true;
         } else if (name == "--help") {
             options.help = true;
+        } else if (name == "--version") {
+            options.version = true;
         }
         return true;
     };
     if (!cli::parse_flags(arguments, flags, handle, error)) {
         return false;
     }
-    if (options.help) {
+    if (options.help || options.version) {
         return true;
     }
     for (std::uint32_t t : options.frame_times) {
@@ -315,9 +318,11 @@ Other:
                           each drawn by its own process; the pictures are
                           the same as with --jobs 1
   -C, --show-dir DIR      the folder holding the show's images and music
-                          (default: the current directory)
+                          (default: the current directory if it holds any
+                          of them, else the installed share/ostrel)
   -q, --quiet             no progress bar or summary
   -h, --help              this text
+      --version           the version
 
 TIME is seconds (6, 6.5s), milliseconds (6500ms), minutes and seconds (1:30,
 1:30.25) or "end", in whole milliseconds, at most 3:45. With a sequence or a
