@@ -141,16 +141,17 @@ step "20 s lossless reference and x264 choices"
   echo "| preset | quality (CRF) | MB | SSIM | PSNR dB | encoder CPU s |"
   echo "|---|---:|---:|---:|---:|---:|"
 } >> "$out"
-for choice in "veryfast 18" "veryfast 20" "veryfast 23" "veryfast 16" "superfast 18" "faster 18" "medium 18" "slow 18"; do
+for choice in "veryfast 18" "veryfast 23" "superfast 18" "medium 18"; do
   read -r preset crf <<< "$choice"
   /usr/bin/time -f "%U %S" -o "$work/encode.cpu" ffmpeg -v error -y -i "$work/reference.mkv" -c:v libx264 \
     -preset "$preset" -crf "$crf" -pix_fmt yuv420p "$work/encoded.mp4"
-  scores=$(ffmpeg -i "$work/encoded.mp4" -i "$work/reference.mkv" \
-    -lavfi "[0:v]format=yuv420p[a];[1:v]format=yuv420p[b];[a][b]ssim;[0:v]format=yuv420p[c];[1:v]format=yuv420p[d];[c][d]psnr" \
-    -f null - 2>&1 | awk '/SSIM/ { for (i = 1; i <= NF; i++) if ($i ~ /^All:/) { sub("All:", "", $i); s = $i } }
-                          /PSNR/ { for (i = 1; i <= NF; i++) if ($i ~ /^average:/) { sub("average:", "", $i); p = $i } }
-                          END { printf "%s %s", s, p }')
-  read -r ssim psnr <<< "$scores"
+  # Frames paired by their number (the two files count time in different
+  # units, and pairing by time would compare neighbours), both in 4:2:0.
+  align='[0:v]format=yuv420p,setpts=N/(60*TB)[a];[1:v]format=yuv420p,setpts=N/(60*TB)[b];[a][b]'
+  ssim=$(ffmpeg -i "$work/encoded.mp4" -i "$work/reference.mkv" -lavfi "${align}ssim" -f null - 2>&1 |
+    grep -o 'All:[0-9.]*' | tail -n1 | cut -d: -f2)
+  psnr=$(ffmpeg -i "$work/encoded.mp4" -i "$work/reference.mkv" -lavfi "${align}psnr" -f null - 2>&1 |
+    grep -o 'average:[0-9.inf]*' | tail -n1 | cut -d: -f2)
   echo "| $preset | $crf | $(size_mb "$work/encoded.mp4") | $ssim | $psnr | $(awk '{ printf "%.1f", $1 + $2 }' "$work/encode.cpu") |" >> "$out"
 done
 echo "| lossless (FFV1) | – | $(size_mb "$work/reference.mkv") | 1 | ∞ | |" >> "$out"

@@ -106,6 +106,28 @@ static bool ends_with_a_page(int fd, long size)
     return false;
 }
 
+bool music_file_ends_whole(const char* path)
+{
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat info;
+    bool whole = false;
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        const long size = static_cast<long>(info.st_size);
+        const long tail_size = size < max_page_bytes ? size : max_page_bytes;
+        std::vector<unsigned char> tail(static_cast<std::size_t>(tail_size));
+        if (read_at(fd, size - tail_size, tail)) {
+            for (long at = tail_size - page_header_bytes; at >= 0 && !whole; --at) {
+                whole = tail[static_cast<std::size_t>(at)] == 'O' && page_length(tail, at) == tail_size - at;
+            }
+        }
+    }
+    close(fd);
+    return whole;
+}
+
 std::string music_file_fault(const char* path)
 {
     // Without blocking: opening a FIFO would wait for a writer.

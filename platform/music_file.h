@@ -18,4 +18,9 @@ constexpr long max_page_bytes = 27 + 255 + 255 * 255;
 // in a message. Reads at most the first page and the last two.
 std::string music_file_fault(const char* path);
 
+// Whether the file's last bytes are the end of a whole page: a track that
+// passes the check above but is cut off inside its last page plays as far
+// as it goes in the program, but cannot be looped by ffmpeg.
+bool music_file_ends_whole(const char* path);
+
 }  // namespace sound

@@ -187,6 +187,9 @@ TEST(CaptureFaults, MusicTheProgramWouldNotPlayLeavesTheVideoSilent)
         {"empty", ": > 0409.ogg", "is not an Ogg Vorbis file"},
         {"a track with zeros after it", "cat good.ogg > 0409.ogg && head -c 200000 /dev/zero >> 0409.ogg",
          "has no whole Ogg page near its end (followed by other bytes?)"},
+        // The program plays it as far as it goes; ffmpeg fails to loop it.
+        {"a track cut off inside its last page", "head -c $(($(stat -c %s good.ogg) - 100)) good.ogg > 0409.ogg",
+         "is cut off inside its last page (the program plays what there is; ffmpeg cannot loop it)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -200,19 +203,13 @@ TEST(CaptureFaults, MusicTheProgramWouldNotPlayLeavesTheVideoSilent)
         EXPECT_NE(r.out.find("silent"), std::string::npos) << r.out;
         EXPECT_EQ(probe(dir / "v.mp4").count("a.codec_type"), 0u) << "a sound track";
     }
-    // A good track is the sound track, and so is one cut off inside its last
-    // page, which the program plays as far as it goes; named with --music, a
-    // bad one is refused.
-    Outcome r;
-    for (const char* make : {"cp good.ogg 0409.ogg", "head -c $(($(stat -c %s good.ogg) - 100)) good.ogg > 0409.ogg"}) {
-        SCOPED_TRACE(make);
-        fs::remove_all(dir / "0409.ogg");
-        ASSERT_EQ(run_in(dir, std::string("(") + make + ")").status, 0);
-        r = capture_in(dir, std::string(small) + " --to 1 --video v.mp4 --quiet");
-        ASSERT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(own_lines(r.err), "");
-        EXPECT_EQ(probe(dir / "v.mp4").count("a.codec_type"), 1u);
-    }
+    // A good track is the sound track; named with --music, a bad one is refused.
+    fs::remove_all(dir / "0409.ogg");
+    fs::copy_file(dir / "good.ogg", dir / "0409.ogg");
+    Outcome r = capture_in(dir, std::string(small) + " --to 1 --video v.mp4 --quiet");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(own_lines(r.err), "");
+    EXPECT_EQ(probe(dir / "v.mp4").count("a.codec_type"), 1u);
     ASSERT_EQ(run_in(dir, "mkfifo pipe.ogg").status, 0);
     r = run_in(dir, std::string("timeout 120 ") + CAPTURE_PROGRAM + " " + small + " --to 1 --video w.mp4 --music pipe.ogg");
     EXPECT_EQ(r.status, 2);

@@ -10,6 +10,7 @@
 // runs its idle call and display routine, exactly as in a full run, but
 // into a one-pixel viewport: seeking costs little, and segments of the show
 // can be drawn by processes side by side, each seeking to its first frame.
+#include <GL/gl.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -161,6 +162,9 @@ double seconds_between(std::chrono::steady_clock::time_point a, std::chrono::ste
 void take_frame(const player::Frame&)
 {
     const PlannedFrame& f = *run.current;
+    // The rasteriser works behind the show's calls: let it finish first, so
+    // that its time counts as drawing and the readback's as reading.
+    glFinish();
     const auto start = std::chrono::steady_clock::now();
     player::frame_bgra(run.pixels);
     const auto read = std::chrono::steady_clock::now();
@@ -346,6 +350,18 @@ bool prepare_outputs()
 // the show folder, if the program would play it; otherwise the video is
 // silent and one line says why. False if --music names a file that cannot
 // be the music.
+// Why the file cannot be the sound track, or empty: a file the program
+// would not play, or one it plays only as far as it goes (cut off inside
+// its last page), which ffmpeg cannot loop.
+std::string music_fault(const std::string& path)
+{
+    std::string why = sound::music_file_fault(path.c_str());
+    if (why.empty() && !sound::music_file_ends_whole(path.c_str())) {
+        why = "is cut off inside its last page (the program plays what there is; ffmpeg cannot loop it)";
+    }
+    return why;
+}
+
 bool choose_music(std::string& music)
 {
     const Options& o = run.options;
@@ -355,7 +371,7 @@ bool choose_music(std::string& music)
         return true;
     }
     if (!o.music_path.empty()) {
-        const std::string why = sound::music_file_fault(o.music_path.c_str());
+        const std::string why = music_fault(o.music_path);
         if (!why.empty()) {
             say("the music " + o.music_path + " " + why + "; give another file or --silent");
             return false;
@@ -368,7 +384,7 @@ bool choose_music(std::string& music)
     std::error_code failure;
     if (!fs::exists(fs::symlink_status(track, failure))) {
         say(std::string("no ") + music_file + " in the show folder, so the video is silent");
-    } else if (const std::string why = sound::music_file_fault(track.c_str()); !why.empty()) {
+    } else if (const std::string why = music_fault(track.string()); !why.empty()) {
         say(std::string(music_file) + " in the show folder " + why + ", so the video is silent");
     } else {
         music = fs::absolute(track).string();
