@@ -229,5 +229,9 @@ EOF
       printf "| wall time, median of %d runs (offscreen host) | %.0f ms | %.0f ms |\n", na, median(before, nb), median(after, na)
     }' "$results/loading-instructions.tsv" "$results/loading.tsv"
   echo
+  # The capture's own figures, from the last bash bench/capture.sh.
+  if [ -f "$(dirname "$0")/capture_figures.md" ]; then
+    cat "$(dirname "$0")/capture_figures.md"
+  fi
   sed '/^(This part is written by hand/d' "$(dirname "$0")/findings.md"
 } > "$md"
