@@ -128,6 +128,21 @@ bool music_file_ends_whole(const char* path)
     return whole;
 }
 
+std::string music_fault(int fd)
+{
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        return "is not a regular file";
+    }
+    if (!starts_as_vorbis(fd, static_cast<long>(info.st_size))) {
+        return "is not an Ogg Vorbis file";
+    }
+    if (!ends_with_a_page(fd, static_cast<long>(info.st_size))) {
+        return "has no whole Ogg page near its end (followed by other bytes?)";
+    }
+    return "";
+}
+
 std::string music_file_fault(const char* path)
 {
     // Without blocking: opening a FIFO would wait for a writer.
@@ -135,15 +150,7 @@ std::string music_file_fault(const char* path)
     if (fd < 0) {
         return std::string("cannot be read (") + std::strerror(errno) + ")";
     }
-    struct stat info;
-    std::string why;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        why = "is not a regular file";
-    } else if (!starts_as_vorbis(fd, static_cast<long>(info.st_size))) {
-        why = "is not an Ogg Vorbis file";
-    } else if (!ends_with_a_page(fd, static_cast<long>(info.st_size))) {
-        why = "has no whole Ogg page near its end (followed by other bytes?)";
-    }
+    const std::string why = music_fault(fd);
     close(fd);
     return why;
 }

@@ -17,6 +17,9 @@ constexpr long max_page_bytes = 27 + 255 + 255 * 255;
 // why it is not ("is not a regular file", ...), to follow the file's name
 // in a message. Reads at most the first page and the last two.
 std::string music_file_fault(const char* path);
+// The same for a file already open (without blocking, so a FIFO does not
+// wait for a writer); reads it with pread, so its offset stays where it is.
+std::string music_fault(int fd);
 
 // Whether the file's last bytes are the end of a whole page: a track that
 // passes the check above but is cut off inside its last page plays as far

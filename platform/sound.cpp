@@ -3,15 +3,14 @@
 // prints several lines when there is no device) would say is kept off it.
 #include "platform/sound.h"
 
+#include "platform/music_file.h"
+
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdint>
 #include <cstdio>
-#include <vector>
 
 namespace sound {
 
@@ -23,14 +22,6 @@ static const int mix_rate = 44100;
 static const int mixing_channels = 32;
 static const int output_channels = 2;   // stated: the default may open more and garble the stream
 static const int chunk_samples = 4096;
-
-// An Ogg page: a 27-byte header, a table of up to 255 segment sizes, then up
-// to 255 segments of up to 255 bytes.
-static const std::size_t page_header_bytes = 27;
-static const std::size_t largest_page = page_header_bytes + 255 + 255 * 255;   // 65 307
-// Where a whole page must begin for a file to count as Ogg: within two
-// pages of the end, so a file cut off inside its last page still plays.
-static const std::size_t tail_bytes = 2 * largest_page;
 
 // Sends file descriptor 2 to /dev/null for as long as it lives.
 class QuietStderr {
@@ -83,77 +74,21 @@ bool Init()
     return true;
 }
 
-// The Ogg checksum: CRC-32 with polynomial 0x04C11DB7, no reflection, zero
-// start, taken over the page with its own checksum field read as zero.
-static std::uint32_t page_checksum(const unsigned char* page, std::size_t size)
-{
-    std::uint32_t crc = 0;
-    for (std::size_t i = 0; i < size; ++i) {
-        const unsigned char byte = (i >= 22 && i < 26) ? 0 : page[i];
-        crc ^= std::uint32_t{byte} << 24;
-        for (int bit = 0; bit < 8; ++bit) {
-            crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
-        }
-    }
-    return crc;
-}
-
-// Whether a whole page with a right checksum starts at tail[at].
-static bool page_at(const std::vector<unsigned char>& tail, std::size_t at)
-{
-    if (tail.size() - at < page_header_bytes || tail[at] != 'O' || tail[at + 1] != 'g' || tail[at + 2] != 'g' ||
-        tail[at + 3] != 'S' || tail[at + 4] != 0) {
-        return false;
-    }
-    const std::size_t segments = tail[at + 26];
-    if (tail.size() - at < page_header_bytes + segments) {
-        return false;
-    }
-    std::size_t size = page_header_bytes + segments;
-    for (std::size_t s = 0; s < segments; ++s) {
-        size += tail[at + page_header_bytes + s];
-    }
-    if (tail.size() - at < size) {
-        return false;
-    }
-    const std::uint32_t stored = std::uint32_t{tail[at + 22]} | std::uint32_t{tail[at + 23]} << 8 |
-                                 std::uint32_t{tail[at + 24]} << 16 | std::uint32_t{tail[at + 25]} << 24;
-    return page_checksum(&tail[at], size) == stored;
-}
-
-// The Vorbis library finds a track's length by searching back from the end
-// for the last page, and that search costs the square of the distance: a
-// valid track followed by a gigabyte of zeros would never finish opening.
-// A file whose last whole page lies within two pages of its end is found at
-// once; any other is refused here, after reading at most that much.
-static bool ends_with_a_page(int fd, off_t file_size)
-{
-    const std::size_t length = static_cast<std::size_t>(file_size) < tail_bytes
-                                   ? static_cast<std::size_t>(file_size) : tail_bytes;
-    std::vector<unsigned char> tail(length);
-    if (pread(fd, tail.data(), length, file_size - static_cast<off_t>(length)) != static_cast<ssize_t>(length)) {
-        return false;
-    }
-    for (std::size_t at = 0; at < length; ++at) {
-        if (page_at(tail, at)) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// Opens only a regular file that ends as an Ogg file does. Opening without
-// blocking matters: a FIFO under the music's name would otherwise wait for
-// a writer forever, before the show's first frame.
+// Opens only a regular Ogg Vorbis file that ends with a whole page near its
+// end (the capture tool takes the same files). Opening without blocking
+// matters: a FIFO under the music's name would otherwise wait for a writer
+// forever, before the show's first frame. And the Vorbis library finds a
+// track's length by searching back from the end for the last page, at a cost
+// the square of the distance: a track followed by a gigabyte of zeros would
+// never finish opening.
 static SDL_RWops* open_music_file(const char* file)
 {
     const int fd = open(file, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         return nullptr;
     }
-    struct stat status;
     std::FILE* stream = nullptr;
-    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && ends_with_a_page(fd, status.st_size)) {
+    if (music_fault(fd).empty()) {
         stream = fdopen(fd, "rb");
     }
     if (stream == nullptr) {
