@@ -1,0 +1,155 @@
+// The web page's host of the show: the GLUT calls the show makes, on a
+// WebGL 2 canvas and the browser's animation frames, and the tick counter,
+// from the browser's monotonic clock or, in still mode, a virtual one.
+#include "platform/web_host.h"
+
+#include <GL/freeglut.h>
+#include <emscripten.h>
+
+#include "platform/ticks.h"
+#include "runtime/demo_state.h"
+
+extern "C" {
+int web_page_create_context(int alpha, int depth, int stencil, int preserve);
+int web_page_still_mode();
+void web_page_full_screen();
+void web_page_hide_cursor();
+void web_page_add_menu_entry(const char* label, int value);
+void web_page_attach_menu(int button);
+void web_page_start_loop();
+void web_page_make_opaque();
+}
+
+namespace {
+
+using Callback = void (*)();
+using KeyCallback = void (*)(unsigned char, int, int);
+using MenuCallback = void (*)(int);
+
+unsigned int display_mode = GLUT_RGBA;
+Callback display_callback = nullptr;
+Callback idle_callback = nullptr;
+KeyCallback key_callback = nullptr;
+MenuCallback menu_callback = nullptr;
+bool redisplay_posted = false;
+
+bool virtual_clock = false;
+std::uint32_t virtual_ticks = 0;
+
+int canvas_width = 0;
+int canvas_height = 0;
+
+}  // namespace
+
+// Milliseconds of performance.now() since its first read here: start_ticks
+// is then exactly 0, as on Linux.
+std::uint32_t tick_count()
+{
+    if (virtual_clock) {
+        return virtual_ticks;
+    }
+    static const double first_read = emscripten_get_now();
+    return static_cast<std::uint32_t>(emscripten_get_now() - first_read);
+}
+
+void glutInit(int*, char**) {}
+void glutInitDisplayMode(unsigned int mode) { display_mode = mode; }
+
+int glutCreateWindow(const char*)
+{
+    const bool still = web_page_still_mode() != 0;
+    return web_page_create_context((display_mode & GLUT_ALPHA) != 0, (display_mode & GLUT_DEPTH) != 0,
+                                   (display_mode & GLUT_STENCIL) != 0, still);
+}
+
+void glutFullScreen() { web_page_full_screen(); }
+
+void glutSetCursor(int cursor)
+{
+    if (cursor == GLUT_CURSOR_NONE) {
+        web_page_hide_cursor();
+    }
+}
+
+int glutCreateMenu(void (*callback)(int))
+{
+    menu_callback = callback;
+    return 1;
+}
+
+void glutAddMenuEntry(const char* label, int value) { web_page_add_menu_entry(label, value); }
+void glutAttachMenu(int button) { web_page_attach_menu(button); }
+void glutDisplayFunc(void (*callback)()) { display_callback = callback; }
+void glutIdleFunc(void (*callback)()) { idle_callback = callback; }
+void glutKeyboardFunc(void (*callback)(unsigned char, int, int)) { key_callback = callback; }
+void glutPostRedisplay() { redisplay_posted = true; }
+
+void glutSwapBuffers()
+{
+    glFlush();
+    web_page_make_opaque();
+}
+
+void glutMainLoop() { web_page_start_loop(); }
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void web_frame()
+{
+    if (idle_callback != nullptr) {
+        idle_callback();
+    }
+    if (redisplay_posted && display_callback != nullptr) {
+        redisplay_posted = false;
+        display_callback();
+    }
+}
+
+EMSCRIPTEN_KEEPALIVE void web_reshape(int width, int height)
+{
+    canvas_width = width;
+    canvas_height = height;
+    glViewport(0, 0, width, height);
+}
+
+EMSCRIPTEN_KEEPALIVE void web_key(int key, int x, int y)
+{
+    if (key_callback != nullptr && key >= 0 && key <= 255) {
+        key_callback(static_cast<unsigned char>(key), x, y);
+    }
+}
+
+EMSCRIPTEN_KEEPALIVE void web_menu(int value)
+{
+    if (menu_callback != nullptr) {
+        menu_callback(value);
+    }
+}
+
+EMSCRIPTEN_KEEPALIVE int web_show_over()
+{
+    const double show_ms = static_cast<double>(tick_count()) - start_ticks;
+    return show_ms > show_end ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void web_still_begin()
+{
+    virtual_clock = true;
+    virtual_ticks = 0;
+    begin_show();
+}
+
+EMSCRIPTEN_KEEPALIVE void web_still_frame(std::uint32_t time_ms, int full_view)
+{
+    virtual_ticks = time_ms;
+    if (full_view != 0) {
+        glViewport(0, 0, canvas_width, canvas_height);
+    } else {
+        glViewport(0, 0, 1, 1);
+    }
+    web_frame();
+}
+
+EMSCRIPTEN_KEEPALIVE int web_gl_error() { return static_cast<int>(glGetError()); }
+
+}
