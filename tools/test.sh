@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Sets up, builds with warnings as errors and runs every test, in four
+# Sets up, builds with warnings as errors and runs every test, in five
 # stages; any failure stops the script with a non-zero status.
 #   1. the build and every test (unit, scene, start-up, capture, end to end)
 #   2. an AddressSanitizer + UndefinedBehaviorSanitizer build (clang): every
 #      test again, then a whole show drawn by ostrel-capture at 5 fps
 #   3. the real program under valgrind's memcheck for a fast-forwarded show
 #   4. the texture fuzzer for a bounded time (OSTREL_FUZZ_SECONDS, 60)
+#   5. the web page built with emscripten, checked in headless Chromium
+#      against the native capture of stage 1
 set -euo pipefail
 cd "$(dirname "$0")/.."
 project=$PWD
@@ -23,13 +25,13 @@ stage_done() {
 
 OSTREL_TEST_TOOLS=1 bash tools/install-deps.sh
 
-stage 1/4 "build with warnings as errors, then every test"
+stage 1/5 "build with warnings as errors, then every test"
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTREL_WERROR=ON >/dev/null
 cmake --build build-test -j "$jobs"
 ctest --test-dir build-test --output-on-failure -j "$jobs"
-stage_done 1/4
+stage_done 1/5
 
-stage 2/4 "AddressSanitizer + UndefinedBehaviorSanitizer build (clang): every test, then a whole show in ostrel-capture"
+stage 2/5 "AddressSanitizer + UndefinedBehaviorSanitizer build (clang): every test, then a whole show in ostrel-capture"
 # Any report ends the process with a failure. Leaks are valgrind's to find
 # (stage 3): the GL driver is unloaded before LeakSanitizer looks, which
 # leaves its own allocations without a name to tell them from ours.
@@ -43,13 +45,18 @@ cmake --build build-asan -j "$jobs"
 # that fails is run once more; its first failure stays in the log above.
 ctest --test-dir build-asan --output-on-failure -j "$jobs" --repeat until-pass:2
 bash tools/check/sanitized_capture.sh build-asan
-stage_done 2/4
+stage_done 2/5
 
-stage 3/4 "the program under valgrind memcheck for a whole fast-forwarded show"
+stage 3/5 "the program under valgrind memcheck for a whole fast-forwarded show"
 bash tests/valgrind/show_under_valgrind.sh build-test/ostrel build-test/tests/libdisplay_log.so \
     build-test/show build-test/tests/make_odd_file "$project/build-test/valgrind.log"
-stage_done 3/4
+stage_done 3/5
 
-stage 4/4 "fuzzing the texture library for ${OSTREL_FUZZ_SECONDS:-60} s"
+stage 4/5 "fuzzing the texture library for ${OSTREL_FUZZ_SECONDS:-60} s"
 bash tools/check/fuzz.sh build-asan "${OSTREL_FUZZ_SECONDS:-60}"
-stage_done 4/4
+stage_done 4/5
+
+stage 5/5 "the web page: built with emscripten, then checked in headless Chromium"
+OSTREL_WEB_WERROR=ON bash tools/web.sh --build-only
+/usr/bin/python3 tests/web/page_test.py build-web build-test/ostrel-capture build-test/show
+stage_done 5/5

@@ -196,6 +196,23 @@ var ostrel = (function () {
     });
   }
 
+  // For the benchmark: draws the next `count` frames of the virtual clock in
+  // full, each ended by reading one pixel back, which waits until the GPU
+  // process has drawn it. The milliseconds each frame took, in order.
+  function timeFrames(count) {
+    var gl = Module.ctx;
+    var pixel = new Uint8Array(4);
+    var times = [];
+    for (var i = 0; i < count; i++) {
+      var t = frameTime(nextStillFrame++);
+      var start = performance.now();
+      if (!callShow(function () { Module._web_still_frame(t, 1); })) break;
+      gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
+      times.push(performance.now() - start);
+    }
+    return times;
+  }
+
   function parseSize(text) {
     var m = /^(\d+)x(\d+)$/.exec(text || '');
     return m ? { w: +m[1], h: +m[2] } : { w: 640, h: 480 };
@@ -264,5 +281,5 @@ var ostrel = (function () {
     page: hooks,
   };
 
-  return { state: state, stillTo: stillTo };
+  return { state: state, stillTo: stillTo, timeFrames: timeFrames };
 })();

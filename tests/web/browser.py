@@ -7,6 +7,7 @@ without a click. Every page is loaded with the cache off, so a rebuilt
 """
 import functools
 import http.server
+import io
 import json
 import os
 import shutil
@@ -34,22 +35,32 @@ def free_port():
 
 class _QuietHandler(http.server.SimpleHTTPRequestHandler):
     hidden = frozenset()   # names answered with 404, as if missing from the site
+    replaced = {}          # names answered with these bytes instead of the file
 
     def log_message(self, *args):
         pass
 
     def send_head(self):
-        if os.path.basename(self.path.split("?")[0]) in self.hidden:
+        name = os.path.basename(self.path.split("?")[0])
+        if name in self.hidden:
             self.send_error(404)
             return None
+        if name in self.replaced:
+            body = self.replaced[name]
+            self.send_response(200)
+            self.send_header("Content-Type", self.guess_type(name))
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            return io.BytesIO(body)
         return super().send_head()
 
 
 class Site:
-    """Serves a folder on 127.0.0.1; names in `hidden` answer 404."""
+    """Serves a folder on 127.0.0.1; names in `hidden` answer 404, names in
+    `replaced` answer with the bytes given."""
 
-    def __init__(self, folder, hidden=()):
-        handler = type("Handler", (_QuietHandler,), {"hidden": frozenset(hidden)})
+    def __init__(self, folder, hidden=(), replaced=None):
+        handler = type("Handler", (_QuietHandler,), {"hidden": frozenset(hidden), "replaced": dict(replaced or {})})
         self.server = http.server.ThreadingHTTPServer(
             ("127.0.0.1", 0), functools.partial(handler, directory=folder))
         self.url = "http://127.0.0.1:%d/" % self.server.server_address[1]
