@@ -34,17 +34,17 @@ var ostrel = (function () {
   var nextStillFrame = 0;
 
   // A call into the show. The show ends the process with exit(0), which
-  // emscripten turns into an ExitStatus thrown out of the call.
+  // emscripten turns into an ExitStatus thrown out of the call; anything
+  // else thrown is a fault, which ends the show too, with its message.
   function callShow(fn) {
     try {
       fn();
       return true;
     } catch (e) {
-      if (e && e.name === 'ExitStatus') {
-        endShow();
-        return false;
-      }
-      throw e;
+      var exited = e && e.name === 'ExitStatus';
+      if (!exited) console.error('the show stopped on a fault: ' + (e && e.stack ? e.stack : e));
+      endShow(!exited);
+      return false;
     }
   }
 
@@ -89,7 +89,7 @@ var ostrel = (function () {
     }
   }
 
-  function endShow() {
+  function endShow(faulty) {
     if (state.phase === 'ended') return;
     state.phase = 'ended';
     looping = false;
@@ -102,7 +102,7 @@ var ostrel = (function () {
     menu.hidden = true;
     stage.classList.remove('no-cursor');
     if (stillParam !== null) {
-      document.title = 'ended';
+      document.title = faulty ? 'failed' : 'ended';
       return;
     }
     if (document.fullscreenElement) document.exitFullscreen().catch(function () {});

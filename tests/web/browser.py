@@ -152,8 +152,11 @@ class Browser:
         return False
 
     def open(self, url):
+        """Loads a page; returns once its own document is in place."""
         self.events = []
         self.send("Page.navigate", url=url)
+        if not self.wait_for("location.href === %s && document.readyState !== 'loading'" % json.dumps(url), 60):
+            raise RuntimeError("the page %s did not load" % url)
 
     def console(self):
         """(level, text) of every console message and uncaught exception so far."""

@@ -70,7 +70,7 @@ def page_frames_against_capture(browser, site, capture, show_dir, scenes):
     print("scene            time ms   RGB RMSE")
     for name, t in scenes:
         if first:
-            drawn = browser.wait_for("document.title === 'done'", 900)
+            drawn = browser.wait_for("document.title !== 'ostrel'", 900) and browser.evaluate("document.title") == 'done'
             first = False
         else:
             drawn = browser.evaluate("ostrel.stillTo(%d)" % t, await_promise=True)
