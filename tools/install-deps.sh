@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  freeglut3-dev libglu1-mesa-dev libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri
+  freeglut3-dev libglu1-mesa-dev libegl-dev libgl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   libpng-dev libsdl2-mixer-dev libvorbis-dev libogg-dev libfreetype-dev fonts-dejavu-core
   libgtest-dev
   xvfb xauth xdotool x11-utils faketime libfaketime ffmpeg

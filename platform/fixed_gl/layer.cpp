@@ -1,0 +1,1027 @@
+// The GL 1.x calls the show makes, kept as fixed-function state and drawn
+// with one OpenGL ES 3.0 program. Immediate-mode vertices carry the current
+// normal, texture coordinate and colour; each glBegin/glEnd becomes
+// triangles appended to a batch, which is drawn when a call would change
+// what it looks like (a matrix, a material, a blend function...) or when the
+// frame ends, so a run of primitives under one state is one draw call.
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/fixed_gl/fixed_gl.h"
+#include "platform/fixed_gl/matrix.h"
+#include "platform/fixed_gl/program.h"
+
+namespace fixed_gl {
+
+// ES 3 names the layer uses beyond those it shares with GL 1.x.
+static const unsigned es_array_buffer = 0x8892;
+static const unsigned es_stream_draw = 0x88E0;
+
+static const int matrix_stack_depth = 32;
+static const float max_shininess = 128.0f;
+
+struct Vertex {
+    float position[3];
+    float normal[3];
+    float texcoord[2];
+    float color[4];
+};
+
+struct Material {
+    float ambient[4];
+    float diffuse[4];
+    float specular[4];
+    float emission[4];
+    float shininess;
+};
+
+struct Light {
+    float ambient[4];
+    float diffuse[4];
+    float specular[4];
+    float position[4];   // eye space, as at glLightfv time
+};
+
+// GL's initial values.
+static const Material default_material = {
+    {0.2f, 0.2f, 0.2f, 1.0f}, {0.8f, 0.8f, 0.8f, 1.0f}, {0.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 1.0f}, 0.0f};
+static const Light default_light0 = {
+    {0.0f, 0.0f, 0.0f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, {0.0f, 0.0f, 1.0f, 0.0f}};
+static const float model_ambient[4] = {0.2f, 0.2f, 0.2f, 1.0f};
+
+struct MatrixStack {
+    Mat4 entries[matrix_stack_depth];
+    int top = 0;
+    Mat4& current() { return entries[top]; }
+};
+
+struct State {
+    Gles3 gl{};
+    Program program;
+    unsigned vertex_array = 0;
+    unsigned vertex_buffer = 0;
+    bool started = false;
+
+    GLenum error = GL_NO_ERROR;
+
+    MatrixStack modelview;
+    MatrixStack projection;
+    GLenum matrix_mode = GL_MODELVIEW;
+
+    Material front = default_material;
+    Material back = default_material;
+    Light light0 = default_light0;
+    bool lighting = false;
+    bool light0_enabled = false;
+    bool texture_2d = false;
+    GLuint bound_texture = 0;
+    GLenum shade_model = GL_SMOOTH;
+    float clear_color[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    std::unordered_set<GLuint> generate_mipmap;
+
+    Vertex current{};
+    bool in_begin_end = false;
+    GLenum primitive_mode = 0;
+    std::vector<Vertex> primitive;   // the vertices since glBegin
+    std::vector<Vertex> batch;       // triangles not yet drawn
+
+    // What the program's uniforms no longer match.
+    bool transform_dirty = true;
+    bool lighting_dirty = true;
+    bool texturing_dirty = true;
+};
+
+static State state;
+
+static void record_error(GLenum error)
+{
+    if (state.error == GL_NO_ERROR) {
+        state.error = error;
+    }
+}
+
+// GL allows only vertex data between glBegin and glEnd.
+static bool outside_begin_end()
+{
+    if (state.in_begin_end) {
+        record_error(GL_INVALID_OPERATION);
+        return false;
+    }
+    return true;
+}
+
+static void reset_current_vertex()
+{
+    state.current = Vertex{};
+    state.current.normal[2] = 1.0f;
+    for (float& c : state.current.color) {
+        c = 1.0f;
+    }
+}
+
+static void reset_gl1_state()
+{
+    const Gles3 gl = state.gl;
+    const Program program = state.program;
+    const unsigned vertex_array = state.vertex_array;
+    const unsigned vertex_buffer = state.vertex_buffer;
+    std::vector<Vertex> primitive = std::move(state.primitive);
+    std::vector<Vertex> batch = std::move(state.batch);
+    state = State();
+    state.gl = gl;
+    state.program = program;
+    state.vertex_array = vertex_array;
+    state.vertex_buffer = vertex_buffer;
+    state.primitive = std::move(primitive);
+    state.primitive.clear();
+    state.batch = std::move(batch);
+    state.batch.clear();
+    state.modelview.entries[0] = identity();
+    state.projection.entries[0] = identity();
+    reset_current_vertex();
+}
+
+static void multiply_array(float* out, const float* a, const float* b)
+{
+    for (int i = 0; i < 3; ++i) {
+        out[i] = a[i] * b[i];
+    }
+}
+
+static void upload_transform()
+{
+    const State& s = state;
+    const Mat4& modelview = state.modelview.entries[state.modelview.top];
+    const Mat4 mvp = multiply(state.projection.entries[state.projection.top], modelview);
+    const Mat3 normals = normal_matrix(modelview);
+    s.gl.UniformMatrix4fv(s.program.mvp, 1, 0, mvp.m);
+    s.gl.UniformMatrix4fv(s.program.modelview, 1, 0, modelview.m);
+    s.gl.UniformMatrix3fv(s.program.normal_matrix, 1, 0, normals.m);
+}
+
+static void normalize3(float v[3])
+{
+    const float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    if (length > 0.0f) {
+        const float inverse = 1.0f / length;
+        v[0] *= inverse;
+        v[1] *= inverse;
+        v[2] *= inverse;
+    }
+}
+
+// Two-sided lighting is off (the show never turns it on), so the front
+// material lights both faces, as in fixed-function GL.
+static void upload_lighting()
+{
+    const State& s = state;
+    const Material& m = s.front;
+    const Light& l = s.light0;
+    s.gl.Uniform1i(s.program.lighting, s.lighting ? 1 : 0);
+    float scene[4];
+    for (int i = 0; i < 3; ++i) {
+        scene[i] = m.emission[i] + m.ambient[i] * model_ambient[i];
+    }
+    scene[3] = m.diffuse[3];
+    s.gl.Uniform4fv(s.program.scene_color, 1, scene);
+    float ambient[3] = {0, 0, 0}, diffuse[3] = {0, 0, 0}, specular[3] = {0, 0, 0};
+    if (s.light0_enabled) {
+        multiply_array(ambient, l.ambient, m.ambient);
+        multiply_array(diffuse, l.diffuse, m.diffuse);
+        multiply_array(specular, l.specular, m.specular);
+    }
+    s.gl.Uniform3fv(s.program.ambient_product, 1, ambient);
+    s.gl.Uniform3fv(s.program.diffuse_product, 1, diffuse);
+    s.gl.Uniform3fv(s.program.specular_product, 1, specular);
+    s.gl.Uniform1f(s.program.shininess, m.shininess);
+    const bool positional = l.position[3] != 0.0f;
+    s.gl.Uniform1i(s.program.light_positional, positional ? 1 : 0);
+    float position[4] = {l.position[0], l.position[1], l.position[2], l.position[3]};
+    float half[3] = {0.0f, 0.0f, 1.0f};
+    if (positional) {
+        for (int i = 0; i < 3; ++i) {
+            position[i] /= l.position[3];
+        }
+    } else {
+        normalize3(position);
+        half[0] = position[0];
+        half[1] = position[1];
+        half[2] = position[2] + 1.0f;
+        normalize3(half);
+    }
+    s.gl.Uniform4fv(s.program.light_position, 1, position);
+    s.gl.Uniform3fv(s.program.half_vector, 1, half);
+}
+
+// GL 1.x draws texture object 0 as incomplete, that is untextured.
+static void upload_texturing()
+{
+    const bool texturing = state.texture_2d && state.bound_texture != 0;
+    state.gl.Uniform1i(state.program.texturing, texturing ? 1 : 0);
+}
+
+static void draw_batch()
+{
+    State& s = state;
+    if (s.batch.empty() || !s.started) {
+        s.batch.clear();
+        return;
+    }
+    if (s.transform_dirty) {
+        upload_transform();
+        s.transform_dirty = false;
+    }
+    if (s.lighting_dirty) {
+        upload_lighting();
+        s.lighting_dirty = false;
+    }
+    if (s.texturing_dirty) {
+        upload_texturing();
+        s.texturing_dirty = false;
+    }
+    s.gl.BufferData(es_array_buffer, static_cast<std::ptrdiff_t>(s.batch.size() * sizeof(Vertex)), s.batch.data(),
+                    es_stream_draw);
+    s.gl.DrawArrays(GL_TRIANGLES, 0, static_cast<int>(s.batch.size()));
+    s.batch.clear();
+}
+
+// Every call that changes how batched triangles would look draws them first.
+static bool before_change()
+{
+    if (!outside_begin_end()) {
+        return false;
+    }
+    draw_batch();
+    return true;
+}
+
+static void append_triangle(const Vertex& a, const Vertex& b, const Vertex& c)
+{
+    state.batch.push_back(a);
+    state.batch.push_back(b);
+    state.batch.push_back(c);
+}
+
+// The primitive as triangles. A quad (v0, v1, v2, v3) splits along v1-v3,
+// as Mesa splits it, which decides how colours interpolate over a quad whose
+// corners are lit differently; a polygon is a fan about its first vertex.
+static void append_primitive()
+{
+    const std::vector<Vertex>& v = state.primitive;
+    const std::size_t n = v.size();
+    switch (state.primitive_mode) {
+    case GL_TRIANGLES:
+        for (std::size_t i = 0; i + 2 < n; i += 3) {
+            append_triangle(v[i], v[i + 1], v[i + 2]);
+        }
+        break;
+    case GL_TRIANGLE_STRIP:
+        for (std::size_t i = 0; i + 2 < n; ++i) {
+            if (i % 2 == 0) {
+                append_triangle(v[i], v[i + 1], v[i + 2]);
+            } else {
+                append_triangle(v[i + 1], v[i], v[i + 2]);
+            }
+        }
+        break;
+    case GL_TRIANGLE_FAN:
+    case GL_POLYGON:
+        for (std::size_t i = 1; i + 1 < n; ++i) {
+            append_triangle(v[0], v[i], v[i + 1]);
+        }
+        break;
+    case GL_QUADS:
+        for (std::size_t i = 0; i + 3 < n; i += 4) {
+            append_triangle(v[i], v[i + 1], v[i + 3]);
+            append_triangle(v[i + 1], v[i + 2], v[i + 3]);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+static MatrixStack& current_stack()
+{
+    return state.matrix_mode == GL_PROJECTION ? state.projection : state.modelview;
+}
+
+static void matrix_changed()
+{
+    state.transform_dirty = true;
+}
+
+// Runs a change of the current matrix, drawing the batch first.
+template <typename Change>
+static void change_matrix(Change change)
+{
+    if (!before_change()) {
+        return;
+    }
+    change(current_stack().current());
+    matrix_changed();
+}
+
+static Material* materials_for(GLenum face, Material* out[2])
+{
+    switch (face) {
+    case GL_FRONT:
+        out[0] = &state.front;
+        out[1] = nullptr;
+        return out[0];
+    case GL_BACK:
+        out[0] = &state.back;
+        out[1] = nullptr;
+        return out[0];
+    case GL_FRONT_AND_BACK:
+        out[0] = &state.front;
+        out[1] = &state.back;
+        return out[0];
+    default:
+        return nullptr;
+    }
+}
+
+bool start(const Gles3& gl, std::string& error)
+{
+    state.gl = gl;
+    if (!build_program(gl, state.program, error)) {
+        return false;
+    }
+    gl.GenVertexArrays(1, &state.vertex_array);
+    gl.BindVertexArray(state.vertex_array);
+    gl.GenBuffers(1, &state.vertex_buffer);
+    gl.BindBuffer(es_array_buffer, state.vertex_buffer);
+    const int stride = static_cast<int>(sizeof(Vertex));
+    gl.VertexAttribPointer(attribute_position, 3, GL_FLOAT, 0, stride,
+                           reinterpret_cast<const void*>(offsetof(Vertex, position)));
+    gl.VertexAttribPointer(attribute_normal, 3, GL_FLOAT, 0, stride,
+                           reinterpret_cast<const void*>(offsetof(Vertex, normal)));
+    gl.VertexAttribPointer(attribute_texcoord, 2, GL_FLOAT, 0, stride,
+                           reinterpret_cast<const void*>(offsetof(Vertex, texcoord)));
+    gl.VertexAttribPointer(attribute_color, 4, GL_FLOAT, 0, stride,
+                           reinterpret_cast<const void*>(offsetof(Vertex, color)));
+    for (unsigned a : {attribute_position, attribute_normal, attribute_texcoord, attribute_color}) {
+        gl.EnableVertexAttribArray(a);
+    }
+    gl.UseProgram(state.program.id);
+    gl.Uniform1i(state.program.texture, 0);
+    reset_gl1_state();
+    state.started = true;
+    return true;
+}
+
+void stop()
+{
+    if (!state.started) {
+        return;
+    }
+    state.batch.clear();
+    state.gl.DeleteBuffers(1, &state.vertex_buffer);
+    state.gl.DeleteVertexArrays(1, &state.vertex_array);
+    state.gl.DeleteProgram(state.program.id);
+    state.started = false;
+}
+
+void finish_batch()
+{
+    draw_batch();
+}
+
+void make_opaque()
+{
+    if (!state.started) {
+        return;
+    }
+    draw_batch();
+    const Gles3& gl = state.gl;
+    gl.ColorMask(0, 0, 0, 1);
+    gl.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    gl.Clear(GL_COLOR_BUFFER_BIT);
+    gl.ColorMask(1, 1, 1, 1);
+    gl.ClearColor(state.clear_color[0], state.clear_color[1], state.clear_color[2], state.clear_color[3]);
+}
+
+}  // namespace fixed_gl
+
+using fixed_gl::state;
+
+// ---- immediate mode ----
+
+void glBegin(GLenum mode)
+{
+    if (!fixed_gl::outside_begin_end()) {
+        return;
+    }
+    switch (mode) {
+    case GL_TRIANGLES:
+    case GL_TRIANGLE_STRIP:
+    case GL_TRIANGLE_FAN:
+    case GL_QUADS:
+    case GL_POLYGON:
+        break;
+    default:
+        fixed_gl::record_error(GL_INVALID_ENUM);
+        return;
+    }
+    state.in_begin_end = true;
+    state.primitive_mode = mode;
+    state.primitive.clear();
+}
+
+void glEnd()
+{
+    if (!state.in_begin_end) {
+        fixed_gl::record_error(GL_INVALID_OPERATION);
+        return;
+    }
+    state.in_begin_end = false;
+    fixed_gl::append_primitive();
+    state.primitive.clear();
+}
+
+void glVertex3f(GLfloat x, GLfloat y, GLfloat z)
+{
+    if (!state.in_begin_end) {
+        return;   // GL leaves a vertex outside glBegin/glEnd undefined
+    }
+    fixed_gl::Vertex v = state.current;
+    v.position[0] = x;
+    v.position[1] = y;
+    v.position[2] = z;
+    state.primitive.push_back(v);
+}
+
+void glVertex3fv(const GLfloat* v) { glVertex3f(v[0], v[1], v[2]); }
+
+void glNormal3f(GLfloat x, GLfloat y, GLfloat z)
+{
+    state.current.normal[0] = x;
+    state.current.normal[1] = y;
+    state.current.normal[2] = z;
+}
+
+void glNormal3fv(const GLfloat* v) { glNormal3f(v[0], v[1], v[2]); }
+
+void glTexCoord2f(GLfloat s, GLfloat t)
+{
+    state.current.texcoord[0] = s;
+    state.current.texcoord[1] = t;
+}
+
+void glColor4f(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha)
+{
+    state.current.color[0] = red;
+    state.current.color[1] = green;
+    state.current.color[2] = blue;
+    state.current.color[3] = alpha;
+}
+
+void glColor3f(GLfloat red, GLfloat green, GLfloat blue) { glColor4f(red, green, blue, 1.0f); }
+
+// ---- matrices ----
+
+void glMatrixMode(GLenum mode)
+{
+    if (!fixed_gl::outside_begin_end()) {
+        return;
+    }
+    if (mode != GL_MODELVIEW && mode != GL_PROJECTION) {
+        fixed_gl::record_error(GL_INVALID_ENUM);
+        return;
+    }
+    state.matrix_mode = mode;
+}
+
+void glLoadIdentity()
+{
+    fixed_gl::change_matrix([](fixed_gl::Mat4& m) { m = fixed_gl::identity(); });
+}
+
+void glLoadMatrixf(const GLfloat* values)
+{
+    fixed_gl::change_matrix([values](fixed_gl::Mat4& m) { std::memcpy(m.m, values, sizeof m.m); });
+}
+
+void glMultMatrixf(const GLfloat* values)
+{
+    fixed_gl::change_matrix([values](fixed_gl::Mat4& m) {
+        fixed_gl::Mat4 b;
+        std::memcpy(b.m, values, sizeof b.m);
+        m = fixed_gl::multiply(m, b);
+    });
+}
+
+void glMultMatrixd(const GLdouble* values)
+{
+    fixed_gl::change_matrix([values](fixed_gl::Mat4& m) {
+        fixed_gl::Mat4 b;
+        for (int i = 0; i < 16; ++i) {
+            b.m[i] = static_cast<float>(values[i]);
+        }
+        m = fixed_gl::multiply(m, b);
+    });
+}
+
+void glPushMatrix()
+{
+    if (!fixed_gl::outside_begin_end()) {
+        return;
+    }
+    fixed_gl::MatrixStack& stack = fixed_gl::current_stack();
+    if (stack.top + 1 >= fixed_gl::matrix_stack_depth) {
+        fixed_gl::record_error(GL_STACK_OVERFLOW);
+        return;
+    }
+    stack.entries[stack.top + 1] = stack.entries[stack.top];
+    ++stack.top;
+}
+
+void glPopMatrix()
+{
+    if (!fixed_gl::before_change()) {
+        return;
+    }
+    fixed_gl::MatrixStack& stack = fixed_gl::current_stack();
+    if (stack.top == 0) {
+        fixed_gl::record_error(GL_STACK_UNDERFLOW);
+        return;
+    }
+    --stack.top;
+    fixed_gl::matrix_changed();
+}
+
+void glTranslatef(GLfloat x, GLfloat y, GLfloat z)
+{
+    fixed_gl::change_matrix([=](fixed_gl::Mat4& m) { fixed_gl::translate(m, x, y, z); });
+}
+
+void glRotatef(GLfloat angle, GLfloat x, GLfloat y, GLfloat z)
+{
+    fixed_gl::change_matrix([=](fixed_gl::Mat4& m) { fixed_gl::rotate(m, angle, x, y, z); });
+}
+
+void glScalef(GLfloat x, GLfloat y, GLfloat z)
+{
+    fixed_gl::change_matrix([=](fixed_gl::Mat4& m) { fixed_gl::scale(m, x, y, z); });
+}
+
+void gluPerspective(GLdouble fovy, GLdouble aspect, GLdouble z_near, GLdouble z_far)
+{
+    fixed_gl::change_matrix([=](fixed_gl::Mat4& m) {
+        m = fixed_gl::multiply(m, fixed_gl::perspective(fovy, aspect, z_near, z_far));
+    });
+}
+
+// ---- lighting ----
+
+void glLightfv(GLenum light, GLenum pname, const GLfloat* params)
+{
+    if (!fixed_gl::before_change()) {
+        return;
+    }
+    if (light != GL_LIGHT0) {
+        fixed_gl::record_error(GL_INVALID_ENUM);   // the layer has light 0 only
+        return;
+    }
+    fixed_gl::Light& l = state.light0;
+    switch (pname) {
+    case GL_AMBIENT:
+        std::memcpy(l.ambient, params, sizeof l.ambient);
+        break;
+    case GL_DIFFUSE:
+        std::memcpy(l.diffuse, params, sizeof l.diffuse);
+        break;
+    case GL_SPECULAR:
+        std::memcpy(l.specular, params, sizeof l.specular);
+        break;
+    case GL_POSITION:
+        // Fixed where the model-view puts it now, as GL does.
+        fixed_gl::transform_point(state.modelview.current(), params, l.position);
+        break;
+    default:
+        fixed_gl::record_error(GL_INVALID_ENUM);
+        return;
+    }
+    state.lighting_dirty = true;
+}
+
+void glGetLightfv(GLenum light, GLenum pname, GLfloat* params)
+{
+    if (!fixed_gl::outside_begin_end()) {
+        return;
+    }
+    if (light != GL_LIGHT0) {
+        fixed_gl::record_error(GL_INVALID_ENUM);
+        return;
+    }
+    const fixed_gl::Light& l = state.light0;
+    switch (pname) {
+    case GL_AMBIENT:
+        std::memcpy(params, l.ambient, sizeof l.ambient);
+        break;
+    case GL_DIFFUSE:
+        std::memcpy(params, l.diffuse, sizeof l.diffuse);
+        break;
+    case GL_SPECULAR:
+        std::memcpy(params, l.specular, sizeof l.specular);
+        break;
+    case GL_POSITION:
+        std::memcpy(params, l.position, sizeof l.position);
+        break;
+    default:
+        fixed_gl::record_error(GL_INVALID_ENUM);
+    }
+}
+
+// Allowed between glBegin and glEnd in GL; the batch is drawn first, and a
+// change inside a primitive takes effect from the next batch (the show never
+// makes one there).
+void glMaterialfv(GLenum face, GLenum pname, const GLfloat* params)
+{
+    fixed_gl::Material* faces[2];
+    if (fixed_gl::materials_for(face, faces) == nullptr) {
+        fixed_gl::record_error(GL_INVALID_ENUM);
+        return;
+    }
+    if (pname == GL_SHININESS && (params[0] < 0.0f || params[0] > fixed_gl::max_shininess)) {
+        fixed_gl::record_error(GL_INVALID_VALUE);
+        return;
+    }
+    if (!state.in_begin_end) {
+        fixed_gl::draw_batch();
+    }
+    for (fixed_gl::Material* m : faces) {
+        if (m == nullptr) {
+            continue;
+        }
+        switch (pname) {
+        case GL_AMBIENT:
+            std::memcpy(m->ambient, params, sizeof m->ambient);
+            break;
+        case GL_DIFFUSE:
+            std::memcpy(m->diffuse, params, sizeof m->diffuse);
+            break;
+        case GL_AMBIENT_AND_DIFFUSE:
+            std::memcpy(m->ambient, params, sizeof m->ambient);
+            std::memcpy(m->diffuse, params, sizeof m->diffuse);
+            break;
+        case GL_SPECULAR:
+            std::memcpy(m->specular, params, sizeof m->specular);
+            break;
+        case GL_EMISSION:
+            std::memcpy(m->emission, params, sizeof m->emission);
+            break;
+        case GL_SHININESS:
+            m->shininess = params[0];
+            break;
+        default:
+            fixed_gl::record_error(GL_INVALID_ENUM);
+            return;
+        }
+    }
+    state.lighting_dirty = true;
+}
+
+void glMaterialf(GLenum face, GLenum pname, GLfloat param)
+{
+    if (pname != GL_SHININESS) {
+        fixed_gl::record_error(GL_INVALID_ENUM);
+        return;
+    }
+    glMaterialfv(face, pname, &param);
+}
+
+void glGetMaterialfv(GLenum face, GLenum pname, GLfloat* params)
+{
+    if (!fixed_gl::outside_begin_end()) {
+        return;
+    }
+    if (face != GL_FRONT && face != GL_BACK) {
+        fixed_gl::record_error(GL_INVALID_ENUM);
+        return;
+    }
+    const fixed_gl::Material& m = face == GL_FRONT ? state.front : state.back;
+    switch (pname) {
+    case GL_AMBIENT:
+        std::memcpy(params, m.ambient, sizeof m.ambient);
+        break;
+    case GL_DIFFUSE:
+        std::memcpy(params, m.diffuse, sizeof m.diffuse);
+        break;
+    case GL_SPECULAR:
+        std::memcpy(params, m.specular, sizeof m.specular);
+        break;
+    case GL_EMISSION:
+        std::memcpy(params, m.emission, sizeof m.emission);
+        break;
+    case GL_SHININESS:
+        params[0] = m.shininess;
+        break;
+    default:
+        fixed_gl::record_error(GL_INVALID_ENUM);
+    }
+}
+
+// Smooth (Gouraud) shading only: flat shading is not part of the layer.
+void glShadeModel(GLenum mode)
+{
+    if (!fixed_gl::outside_begin_end()) {
+        return;
+    }
+    if (mode != GL_SMOOTH) {
+        fixed_gl::record_error(GL_INVALID_ENUM);
+        return;
+    }
+    state.shade_model = mode;
+}
+
+// Hints promise nothing; the ES pipeline always interpolates perspective-correctly.
+void glHint(GLenum target, GLenum mode)
+{
+    if (!fixed_gl::outside_begin_end()) {
+        return;
+    }
+    if (target != GL_PERSPECTIVE_CORRECTION_HINT || (mode != GL_DONT_CARE && mode != GL_FASTEST && mode != GL_NICEST)) {
+        fixed_gl::record_error(GL_INVALID_ENUM);
+    }
+}
+
+// ---- capabilities, blending, the framebuffer ----
+
+static void set_capability(GLenum cap, bool on)
+{
+    if (!fixed_gl::before_change()) {
+        return;
+    }
+    switch (cap) {
+    case GL_LIGHTING:
+        state.lighting = on;
+        state.lighting_dirty = true;
+        break;
+    case GL_LIGHT0:
+        state.light0_enabled = on;
+        state.lighting_dirty = true;
+        break;
+    case GL_TEXTURE_2D:
+        state.texture_2d = on;
+        state.texturing_dirty = true;
+        break;
+    case GL_BLEND:
+    case GL_DEPTH_TEST:
+        if (state.started) {
+            (on ? state.gl.Enable : state.gl.Disable)(cap);
+        }
+        break;
+    default:
+        fixed_gl::record_error(GL_INVALID_ENUM);
+    }
+}
+
+void glEnable(GLenum cap) { set_capability(cap, true); }
+void glDisable(GLenum cap) { set_capability(cap, false); }
+
+GLboolean glIsEnabled(GLenum cap)
+{
+    if (!fixed_gl::outside_begin_end()) {
+        return GL_FALSE;
+    }
+    switch (cap) {
+    case GL_LIGHTING:
+        return state.lighting;
+    case GL_LIGHT0:
+        return state.light0_enabled;
+    case GL_TEXTURE_2D:
+        return state.texture_2d;
+    case GL_BLEND:
+    case GL_DEPTH_TEST:
+        return state.started ? state.gl.IsEnabled(cap) : GL_FALSE;
+    default:
+        fixed_gl::record_error(GL_INVALID_ENUM);
+        return GL_FALSE;
+    }
+}
+
+void glBlendFunc(GLenum sfactor, GLenum dfactor)
+{
+    if (fixed_gl::before_change() && state.started) {
+        state.gl.BlendFunc(sfactor, dfactor);
+    }
+}
+
+void glClear(GLbitfield mask)
+{
+    if (fixed_gl::before_change() && state.started) {
+        state.gl.Clear(mask);
+    }
+}
+
+void glClearColor(GLclampf red, GLclampf green, GLclampf blue, GLclampf alpha)
+{
+    if (!fixed_gl::outside_begin_end()) {
+        return;
+    }
+    const float colour[4] = {red, green, blue, alpha};
+    std::memcpy(state.clear_color, colour, sizeof colour);
+    if (state.started) {
+        state.gl.ClearColor(red, green, blue, alpha);
+    }
+}
+
+void glViewport(GLint x, GLint y, GLsizei width, GLsizei height)
+{
+    if (fixed_gl::before_change() && state.started) {
+        state.gl.Viewport(x, y, width, height);
+    }
+}
+
+void glFlush()
+{
+    if (fixed_gl::before_change() && state.started) {
+        state.gl.Flush();
+    }
+}
+
+void glFinish()
+{
+    if (fixed_gl::before_change() && state.started) {
+        state.gl.Finish();
+    }
+}
+
+// The layer's own error first, then the context's.
+GLenum glGetError()
+{
+    if (state.error != GL_NO_ERROR) {
+        const GLenum error = state.error;
+        state.error = GL_NO_ERROR;
+        return error;
+    }
+    return state.started ? state.gl.GetError() : GL_NO_ERROR;
+}
+
+void glGetIntegerv(GLenum pname, GLint* params)
+{
+    if (!fixed_gl::outside_begin_end()) {
+        return;
+    }
+    switch (pname) {
+    case GL_MATRIX_MODE:
+        params[0] = static_cast<GLint>(state.matrix_mode);
+        return;
+    case GL_MODELVIEW_STACK_DEPTH:
+        params[0] = state.modelview.top + 1;
+        return;
+    case GL_PROJECTION_STACK_DEPTH:
+        params[0] = state.projection.top + 1;
+        return;
+    case GL_SHADE_MODEL:
+        params[0] = static_cast<GLint>(state.shade_model);
+        return;
+    case GL_TEXTURE_BINDING_2D:
+        params[0] = static_cast<GLint>(state.bound_texture);
+        return;
+    default:
+        if (state.started) {
+            state.gl.GetIntegerv(pname, params);
+        }
+    }
+}
+
+void glGetFloatv(GLenum pname, GLfloat* params)
+{
+    if (!fixed_gl::outside_begin_end()) {
+        return;
+    }
+    switch (pname) {
+    case GL_MODELVIEW_MATRIX:
+        std::memcpy(params, state.modelview.current().m, sizeof(fixed_gl::Mat4::m));
+        return;
+    case GL_PROJECTION_MATRIX:
+        std::memcpy(params, state.projection.current().m, sizeof(fixed_gl::Mat4::m));
+        return;
+    case GL_CURRENT_NORMAL:
+        std::memcpy(params, state.current.normal, sizeof state.current.normal);
+        return;
+    case GL_CURRENT_TEXTURE_COORDS:
+        params[0] = state.current.texcoord[0];
+        params[1] = state.current.texcoord[1];
+        params[2] = 0.0f;
+        params[3] = 1.0f;
+        return;
+    case GL_CURRENT_COLOR:
+        std::memcpy(params, state.current.color, sizeof state.current.color);
+        return;
+    case GL_COLOR_CLEAR_VALUE:
+        std::memcpy(params, state.clear_color, sizeof state.clear_color);
+        return;
+    default:
+        if (state.started) {
+            state.gl.GetFloatv(pname, params);
+        }
+    }
+}
+
+const GLubyte* glGetString(GLenum name)
+{
+    if (!fixed_gl::outside_begin_end() || !state.started) {
+        return nullptr;
+    }
+    return state.gl.GetString(name);
+}
+
+void glPixelStorei(GLenum pname, GLint param)
+{
+    if (fixed_gl::outside_begin_end() && state.started) {
+        state.gl.PixelStorei(pname, param);
+    }
+}
+
+void glReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, GLvoid* pixels)
+{
+    if (fixed_gl::before_change() && state.started) {
+        state.gl.ReadPixels(x, y, width, height, format, type, pixels);
+    }
+}
+
+// ---- textures ----
+
+void glGenTextures(GLsizei n, GLuint* textures)
+{
+    if (fixed_gl::outside_begin_end() && state.started) {
+        state.gl.GenTextures(n, textures);
+    }
+}
+
+void glDeleteTextures(GLsizei n, const GLuint* textures)
+{
+    if (!fixed_gl::before_change() || !state.started) {
+        return;
+    }
+    for (GLsizei i = 0; i < n; ++i) {
+        state.generate_mipmap.erase(textures[i]);
+        if (textures[i] != 0 && textures[i] == state.bound_texture) {
+            state.bound_texture = 0;
+            state.texturing_dirty = true;
+        }
+    }
+    state.gl.DeleteTextures(n, textures);
+}
+
+void glBindTexture(GLenum target, GLuint texture)
+{
+    if (!fixed_gl::before_change() || !state.started) {
+        return;
+    }
+    if (target != GL_TEXTURE_2D) {
+        fixed_gl::record_error(GL_INVALID_ENUM);
+        return;
+    }
+    state.gl.BindTexture(target, texture);
+    state.bound_texture = texture;
+    state.texturing_dirty = true;
+}
+
+// GL_GENERATE_MIPMAP is GL 1.4's: ES 3 makes the levels with glGenerateMipmap
+// whenever level 0 of such a texture is given.
+void glTexParameteri(GLenum target, GLenum pname, GLint param)
+{
+    if (!fixed_gl::before_change() || !state.started) {
+        return;
+    }
+    if (target != GL_TEXTURE_2D) {
+        fixed_gl::record_error(GL_INVALID_ENUM);
+        return;
+    }
+    if (pname == GL_GENERATE_MIPMAP) {
+        if (param != 0) {
+            state.generate_mipmap.insert(state.bound_texture);
+        } else {
+            state.generate_mipmap.erase(state.bound_texture);
+        }
+        return;
+    }
+    state.gl.TexParameteri(target, pname, param);
+}
+
+void glTexImage2D(GLenum target, GLint level, GLint internalformat, GLsizei width, GLsizei height, GLint border,
+                  GLenum format, GLenum type, const GLvoid* pixels)
+{
+    if (!fixed_gl::before_change() || !state.started) {
+        return;
+    }
+    if (target != GL_TEXTURE_2D) {
+        fixed_gl::record_error(GL_INVALID_ENUM);
+        return;
+    }
+    state.gl.TexImage2D(target, level, internalformat, width, height, border, format, type, pixels);
+    if (level == 0 && state.generate_mipmap.count(state.bound_texture) != 0) {
+        state.gl.GenerateMipmap(target);
+    }
+}
