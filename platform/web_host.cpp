@@ -6,6 +6,10 @@
 #include <GL/freeglut.h>
 #include <emscripten.h>
 
+#include <cstdio>
+#include <string>
+
+#include "platform/fixed_gl/fixed_gl.h"
 #include "platform/ticks.h"
 #include "runtime/demo_state.h"
 
@@ -17,7 +21,6 @@ void web_page_hide_cursor();
 void web_page_add_menu_entry(const char* label, int value);
 void web_page_attach_menu(int button);
 void web_page_start_loop();
-void web_page_make_opaque();
 }
 
 namespace {
@@ -36,6 +39,7 @@ bool redisplay_posted = false;
 bool virtual_clock = false;
 std::uint32_t virtual_ticks = 0;
 
+int window_id = 0;   // 0 until the canvas has its context and the layer
 int canvas_width = 0;
 int canvas_height = 0;
 
@@ -55,11 +59,24 @@ std::uint32_t tick_count()
 void glutInit(int*, char**) {}
 void glutInitDisplayMode(unsigned int mode) { display_mode = mode; }
 
+// The canvas's WebGL 2 context, with the fixed-function layer on it. 0 if
+// the browser has no WebGL 2 or the layer cannot be made (said on the
+// console); the page then says it cannot play the show.
 int glutCreateWindow(const char*)
 {
     const bool still = web_page_still_mode() != 0;
-    return web_page_create_context((display_mode & GLUT_ALPHA) != 0, (display_mode & GLUT_DEPTH) != 0,
-                                   (display_mode & GLUT_STENCIL) != 0, still);
+    const int context = web_page_create_context((display_mode & GLUT_ALPHA) != 0, (display_mode & GLUT_DEPTH) != 0,
+                                                (display_mode & GLUT_STENCIL) != 0, still);
+    if (context == 0) {
+        return 0;
+    }
+    std::string error;
+    if (!fixed_gl::start(fixed_gl::linked_gles3(), error)) {
+        std::fprintf(stderr, "cannot draw the show on WebGL 2: %s\n", error.c_str());
+        return 0;
+    }
+    window_id = context;
+    return window_id;
 }
 
 void glutFullScreen() { web_page_full_screen(); }
@@ -84,10 +101,12 @@ void glutIdleFunc(void (*callback)()) { idle_callback = callback; }
 void glutKeyboardFunc(void (*callback)(unsigned char, int, int)) { key_callback = callback; }
 void glutPostRedisplay() { redisplay_posted = true; }
 
+// The browser shows the canvas once the animation frame returns; what it
+// shows must be the whole frame, and opaque.
 void glutSwapBuffers()
 {
-    glFlush();
-    web_page_make_opaque();
+    fixed_gl::finish_batch();
+    fixed_gl::make_opaque();
 }
 
 void glutMainLoop() { web_page_start_loop(); }
@@ -149,6 +168,8 @@ EMSCRIPTEN_KEEPALIVE void web_still_frame(std::uint32_t time_ms, int full_view)
     }
     web_frame();
 }
+
+EMSCRIPTEN_KEEPALIVE int web_has_window() { return window_id != 0 ? 1 : 0; }
 
 EMSCRIPTEN_KEEPALIVE int web_gl_error() { return static_cast<int>(glGetError()); }
 

@@ -36,6 +36,9 @@ int web_show_over();
 void web_still_begin();
 void web_still_frame(std::uint32_t time_ms, int full_view);
 
+// 1 once the canvas has its WebGL 2 context with the GL layer on it.
+int web_has_window();
+
 // The GL error flag (0 for none), read and cleared.
 int web_gl_error();
 

@@ -232,7 +232,7 @@ var ostrel = (function () {
   }
 
   function ready() {
-    if (!Module.ctx) {
+    if (!Module._web_has_window()) {
       cardText.textContent = 'This browser cannot draw WebGL 2, which the show needs.';
       return;
     }
