@@ -17,7 +17,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
-from browser import Browser, Site  # noqa: E402
+from browser import SCENE_MIDDLES, Browser, Site  # noqa: E402
 
 SIZES = [(640, 480), (1280, 960)]
 FRAMES = 30   # timed per scene, after two untimed ones
@@ -73,8 +73,7 @@ def main():
     parser.add_argument("show_dir")
     parser.add_argument("--write", metavar="DOC")
     args = parser.parse_args()
-    scenes = [("intro", 6500), ("tunnel A", 32500), ("spinning cube", 68250), ("cube lattice", 99750),
-              ("sliding puzzle", 125500), ("tunnel B", 152300), ("blobs", 186800), ("outro", 215000)]
+    scenes = SCENE_MIDDLES
     site = Site(args.site)
     results = {}
     try:

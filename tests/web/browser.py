@@ -27,6 +27,12 @@ CHROMIUM_FLAGS = [
 ]
 
 
+# One moment inside every scene: the middle of its window on the timeline
+# (the outro's: between its end at 205 s and the show's at 225 s).
+SCENE_MIDDLES = [("intro", 6500), ("tunnel A", 32500), ("spinning cube", 68250), ("cube lattice", 99750),
+                 ("sliding puzzle", 125500), ("tunnel B", 152300), ("blobs", 186800), ("outro", 215000)]
+
+
 def free_port():
     with socket.socket() as s:
         s.bind(("127.0.0.1", 0))
