@@ -10,7 +10,7 @@ SHOW_DIR the show's images and music it reads. Checks, each reported:
     the bound, and every pixel opaque;
   - the show started from its card plays with its music and no console or
     GL error, and Escape or the menu's "Exit" end it: frames and music stop
-    and the page says so; the outro's time-out ends it the same way;
+    and the page says so; the outro's time-out ends it, its exit caught;
   - a missing image gives its message on the console and the show goes on;
     missing or undecodable music leaves the show silent with no error.
 Exit status 1 if any check fails.
@@ -25,6 +25,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from browser import SCENE_MIDDLES, Browser, Site  # noqa: E402
 
 WIDTH, HEIGHT = 640, 480
+SHOW_END_FRAME_MS = 225017   # the first frame past 225 s on the 60-fps clock
 
 # Largest RGB RMSE (0-255) each scene's frame may differ from the capture's,
 # about 1.5 times what was measured here (SwiftShader against llvmpipe):
@@ -90,6 +91,10 @@ def page_frames_against_capture(browser, site, capture, show_dir, scenes):
         check(rmse < RMSE_BOUND[name], "%s: RGB RMSE %.2f below %.1f" % (name, rmse, RMSE_BOUND[name]))
         check(all(a == 255 for a in page[3::4]), "%s: every pixel of the still is opaque" % name)
     check(browser.evaluate("Module._web_gl_error()") == 0, "no GL error after the stills")
+    # On past the end: the first frame after 225 s is the outro's time-out.
+    drawn = browser.evaluate("ostrel.stillTo(%d)" % SHOW_END_FRAME_MS, await_promise=True)
+    check(not drawn and browser.evaluate("document.title") == "ended",
+          "the outro's time-out ends the show on the page, its exit caught")
     errors = [text for level, text in browser.console() if level == "error"]
     check(not errors, "no console error in still mode %s" % errors)
 
@@ -144,13 +149,6 @@ def play_and_end(browser, site):
         ended_cleanly(browser, how)
 
 
-def outro_time_out(browser, site):
-    browser.open(site.url + "index.html?still=225017&size=64x48")
-    check(browser.wait_for("document.title === 'ended'", 900), "the outro's time-out ends the show on the page")
-    errors = [text for level, text in browser.console() if level == "error"]
-    check(not errors, "the show's exit raises no console error %s" % errors)
-
-
 def missing_files(browser, folder):
     site = Site(folder, hidden=["tentacle.png"])
     try:
@@ -182,7 +180,6 @@ def main():
     try:
         page_frames_against_capture(browser, site, capture, show_dir, scenes)
         play_and_end(browser, site)
-        outro_time_out(browser, site)
         missing_files(browser, folder)
     finally:
         browser.close()
