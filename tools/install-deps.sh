@@ -10,8 +10,15 @@ packages=(
   libgtest-dev
   xvfb xauth xdotool x11-utils faketime libfaketime ffmpeg
 )
+# Building the Debian package (tools/package.sh): dpkg-shlibdeps finds the
+# package's dependencies from its binaries.
+if [ "${OSTREL_PACKAGE_TOOLS:-0}" = 1 ] || [ "${OSTREL_TEST_TOOLS:-0}" = 1 ]; then
+  packages+=(dpkg-dev file)
+fi
+# Checking the package: lintian, the menu entry and metainfo validators, and
+# man to render the manual pages.
 if [ "${OSTREL_TEST_TOOLS:-0}" = 1 ]; then
-  packages+=(clang libclang-rt-14-dev valgrind)
+  packages+=(clang libclang-rt-14-dev valgrind lintian desktop-file-utils appstream man-db)
 fi
 if [ "${OSTREL_BENCH_TOOLS:-0}" = 1 ]; then
   packages+=(valgrind gnuplot-nox procps)

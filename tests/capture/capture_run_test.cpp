@@ -56,9 +56,11 @@ Outcome run_in(const fs::path& dir, const std::string& command)
     return r;
 }
 
+// The scratch folders hold only the files a test puts there: -C . draws
+// from them as they are, never from an installed show.
 Outcome capture_in(const fs::path& dir, const std::string& arguments)
 {
-    return run_in(dir, std::string(CAPTURE_PROGRAM) + " " + arguments);
+    return run_in(dir, std::string(CAPTURE_PROGRAM) + " -C . " + arguments);
 }
 
 // What ffprobe says of a file, as "v.width", "a.duration", "format.duration"
@@ -254,6 +256,36 @@ TEST(CaptureRun, RefusesWhatItCannotDoBeforeDrawing)
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_FALSE(fs::exists(dir / "v.mp4"));
     }
+}
+
+// ---- where the show's files are read from ----
+
+TEST(CaptureRun, WithoutAShowFolderItReadsHereElseTheInstalledOneElseSaysWhereItLooked)
+{
+    const fs::path dir = scratch();
+    const std::string program = std::string(CAPTURE_PROGRAM) + " --frame 0.1 --size 32x24 --quiet --dir out";
+    const std::string installed = (fs::path(CAPTURE_PROGRAM).parent_path() / ".." / "share" / "ostrel").lexically_normal();
+    ASSERT_FALSE(fs::exists(installed)) << "an install beside the build folder";
+
+    // Nothing anywhere: one line naming both folders and -C, nothing written.
+    const Outcome nothing = run_in(dir, program);
+    EXPECT_EQ(nothing.status, 1);
+    EXPECT_EQ(nothing.err, "ostrel-capture: none of the show's images or music in the current folder " + dir.string() +
+                               " or in the installed show folder " + installed +
+                               "; name the folder that holds them with -C DIR\n");
+    EXPECT_FALSE(fs::exists(dir / "out"));
+
+    // One of its files here is enough: the show is drawn from here, and
+    // the images that are missing say so, as in the program.
+    std::ofstream(dir / "0409.ogg") << "not music";
+    const Outcome here = run_in(dir, program);
+    EXPECT_EQ(here.status, 0) << here.err;
+    EXPECT_NE(here.err.find("could not load image af...\n"), std::string::npos) << here.err;
+    EXPECT_TRUE(fs::exists(dir / "out" / "at-000100ms.png"));
+
+    const Outcome version = run_in(dir, std::string(CAPTURE_PROGRAM) + " --version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, std::string("ostrel-capture ") + OSTREL_VERSION + "\n");
 }
 
 // ---- to the end of the show ----

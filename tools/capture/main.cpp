@@ -20,6 +20,7 @@
 #include "tools/capture/plan.h"
 #include "tools/capture/progress.h"
 #include "tools/capture/scene_names.h"
+#include "tools/capture/show_folder.h"
 #include "tools/capture/storyboard.h"
 #include "tools/capture/video.h"
 
@@ -256,9 +257,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "Try 'ostrel-capture --help'.\n");
         return 2;
     }
-    const Options& o = run.options;
+    Options& o = run.options;
     if (o.help) {
         std::fputs(usage_text().c_str(), stdout);
+        return 0;
+    }
+    if (o.version) {
+        std::printf("ostrel-capture %s\n", OSTREL_VERSION);
         return 0;
     }
     if (!make_plan(o, run.plan, error)) {
@@ -272,6 +277,11 @@ int main(int argc, char** argv)
             return 2;
         }
         given_music = fs::absolute(o.music_path).string();
+    }
+    // Without -C: here, else the installed show; never a blank show by mistake.
+    if (o.show_dir.empty() && !find_show_folder(o.show_dir, error)) {
+        say(error);
+        return 1;
     }
     if (!prepare_outputs()) {
         return 1;

@@ -133,7 +133,7 @@ bool parse_options(const std::vector<std::string>& arguments, Options& options, 
         {"--board-columns", nullptr, true}, {"--video", "-v", true}, {"--music", nullptr, true},
         {"--silent", nullptr, false},  {"--from", nullptr, true},  {"--to", nullptr, true},
         {"--size", nullptr, true},     {"--fps", "-r", true},      {"--show-dir", "-C", true},
-        {"--quiet", "-q", false},      {"--help", "-h", false},
+        {"--quiet", "-q", false},      {"--help", "-h", false},    {"--version", nullptr, false},
     };
     bool to_given = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -211,6 +211,8 @@ bool parse_options(const std::vector<std::string>& arguments, Options& options, 
             options.quiet = true;
         } else if (name == "--help") {
             options.help = true;
+        } else if (name == "--version") {
+            options.version = true;
         }
         if (!ok) {
             error = name + " '" + value + "': expected " + expected;
@@ -221,7 +223,7 @@ bool parse_options(const std::vector<std::string>& arguments, Options& options, 
             return false;
         }
     }
-    if (options.help) {
+    if (options.help || options.version) {
         return true;
     }
     for (std::uint32_t t : options.frame_times) {
@@ -286,9 +288,11 @@ Range, size and frame rate:
 
 Other:
   -C, --show-dir DIR      the folder holding the show's images and music
-                          (default: the current directory)
+                          (default: the current directory if it holds any
+                          of them, else the installed share/ostrel)
   -q, --quiet             no progress bar or summary
   -h, --help              this text
+      --version           the version
 
 TIME is seconds (6, 6.5s), milliseconds (6500ms), minutes and seconds (1:30,
 1:30.25) or "end", in whole milliseconds, at most 3:45. With a sequence or a

@@ -33,6 +33,7 @@ struct Options {
     std::string show_dir;   // empty: the current directory
     bool quiet = false;
     bool help = false;
+    bool version = false;
 };
 
 // Parses the arguments after the program name. On a mistake, returns false

@@ -240,6 +240,8 @@ static Canvas credits_card()
     plain_text(c, "freeglut  ·  Mesa / OpenGL  ·  GLU", library, 512, 478, ink, true);
     plain_text(c, "libpng  ·  SDL2_mixer  ·  libvorbis  ·  libogg", library, 512, 514, ink, true);
     plain_text(c, "FreeType  ·  DejaVu fonts", library, 512, 550, ink, true);
+    plain_text(c, "code, pictures and music: free to share under the MIT licence", TextStyle{Face::sans, 19, 0.5f},
+               512, 592, rgb(0.85f, 0.7f, 0.5f), true);
 
     glowing_text(c, "thank you for watching", TextStyle{Face::serif, 34, 1.5f}, 512, 680, rgb(1.0f, 0.9f, 0.72f),
                  rgb(1.0f, 0.45f, 0.1f), 8, 0.8f);

@@ -1,8 +1,12 @@
 // make_assets: draws the show's nineteen pictures and synthesizes its music
 // into one folder, the same bytes on every run. The build runs it into
-// build/show/, the folder the show is played from.
+// build/show/, the folder the show is played from. With --icons it draws the
+// show's icon instead (ostrel-SIZE.png at each desktop size and ostrel.svg),
+// kept out of the show folder, which holds only what the show reads.
 //
 //   make_assets FOLDER
+//   make_assets --icons FOLDER
+#include "tools/make_assets/icon.h"
 #include "tools/make_assets/images.h"
 #include "tools/make_assets/music.h"
 #include "tools/make_assets/ogg_writer.h"
@@ -11,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -38,18 +43,50 @@ static bool write_music(const std::filesystem::path& folder, std::string& error)
     return assets::write_ogg((folder / "0409.ogg").string(), music, error);
 }
 
+static bool write_icons(const std::filesystem::path& folder, std::string& error)
+{
+    for (int size : assets::icon_sizes) {
+        const std::string file = "ostrel-" + std::to_string(size) + ".png";
+        if (!assets::write_png((folder / file).string(), assets::draw_icon(size), true, error)) {
+            return false;
+        }
+    }
+    // Whole or absent: written beside, then renamed.
+    const std::filesystem::path svg = folder / "ostrel.svg", partial = folder / "ostrel.svg.partial";
+    std::ofstream out(partial, std::ios::binary);
+    out << assets::icon_svg();
+    out.close();
+    std::error_code renamed;
+    if (out.fail() || (std::filesystem::rename(partial, svg, renamed), renamed)) {
+        std::filesystem::remove(partial, renamed);
+        error = "cannot write " + svg.string();
+        return false;
+    }
+    return true;
+}
+
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+    const bool icons = argc == 3 && std::string(argv[1]) == "--icons";
+    if (argc != 2 && !icons) {
+        std::fprintf(stderr, "usage: %s FOLDER\n       %s --icons FOLDER\n", argv[0], argv[0]);
         return 2;
     }
-    const std::filesystem::path folder = argv[1];
+    const char* const folder_name = argv[argc - 1];
+    const std::filesystem::path folder = folder_name;
     std::error_code made;
     std::filesystem::create_directories(folder, made);
     if (made) {
-        std::fprintf(stderr, "make_assets: cannot make the folder %s\n", argv[1]);
+        std::fprintf(stderr, "make_assets: cannot make the folder %s\n", folder_name);
         return 1;
+    }
+    if (icons) {
+        std::string error;
+        if (!write_icons(folder, error)) {
+            std::fprintf(stderr, "make_assets: %s\n", error.c_str());
+            return 1;
+        }
+        return 0;
     }
     const auto begin = std::chrono::steady_clock::now();
     // The music and the pictures share nothing, so they are made side by side.
