@@ -75,6 +75,7 @@ def main():
     args = parser.parse_args()
     scenes = SCENE_MIDDLES
     site = Site(args.site)
+    load_before = os.getloadavg()[1]
     results = {}
     try:
         for size in SIZES:
@@ -88,6 +89,7 @@ def main():
             results[size] = (web, native)
     finally:
         site.close()
+    load = (load_before + os.getloadavg()[1]) / 2
     text = table(results, scenes)
     print(text)
     if args.write:
@@ -99,8 +101,10 @@ def main():
             "headless %s drawing WebGL 2 on SwiftShader, beside the native show on the offscreen host "
             "(Mesa llvmpipe), measured in one run of `bench/web_bench.py` on %s with %d cores. Each web "
             "frame is timed from the frame call to a one-pixel read-back, which waits for the GPU process; "
-            "each native one from the idle call to `glFinish`. Ratio: web over native." % (
-                FRAMES, version, platform.machine(), os.cpu_count()),
+            "each native one from the idle call to `glFinish`. Ratio: web over native. The machine's "
+            "5-minute load average during the run was about %.0f: with other work running the figures are "
+            "low and noisy, and the ratios say more than the frame rates." % (
+                FRAMES, version, platform.machine(), os.cpu_count(), load),
             "",
             text,
             SECTION_END,
