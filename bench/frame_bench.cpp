@@ -38,106 +38,91 @@
 #define CALLGRIND_DUMP_STATS_AT(name) ((void)(name))
 #endif
 
-#include "platform/offscreen_host.h"
-#include "runtime/demo_state.h"
-#include "tools/capture/clock.h"
+#include "platform/player.h"
+#include "tools/cli/cli.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct SceneWindow {
-    const char* name;
-    float start_ms, end_ms;   // open below, closed above
-    bool moves_per_call;      // its motion advances once per idle call
-};
-
-const SceneWindow scene_windows[] = {
-    {"intro", 0.0f, intro_end, false},
-    {"tunnel A", intro_end, tunnel_a_end, true},
-    {"spinning cube", tunnel_a_end, spinning_cube_end, false},
-    {"cube lattice", spinning_cube_end, cube_lattice_end, false},
-    {"sliding puzzle", cube_lattice_end, puzzle_end, true},
-    {"tunnel B", puzzle_end, tunnel_b_end, true},
-    {"blobs", tunnel_b_end, blobs_end, false},
-    {"outro", blobs_end, show_end, false},
-};
-constexpr int scene_count = sizeof scene_windows / sizeof scene_windows[0];
-
-struct Settings {
-    int width = 1280, height = 960;
-    int fps = 60;          // the virtual clock of the measured frames
+// What the player plays: 1280x960 by default, on a virtual 60-fps clock for
+// the measured frames, up to the show's last moment (bursts that would run
+// past it are cut short there: the frame past it would end the process).
+struct Settings : player::Settings {
+    Settings()
+    {
+        width = 1280;
+        height = 960;
+    }
     int lead_fps = 2;      // frames drawn in between
     int bursts = 4;        // per scene
     int frames = 30;       // timed frames per burst
     int warmup = 2;        // drawn untimed before each burst
     bool callgrind = false;
     bool startup_only = false;   // load the images, report, stop
-    std::string show_dir;
 };
-
-// What happens at one tick of the virtual clock.
-enum class Step { skip, idle_only, draw, warm, timed };
 
 struct Burst {
     int scene;
     std::uint64_t first_timed;   // frame number on the virtual clock
 };
 
-[[noreturn]] void usage(const char* problem)
+[[noreturn]] void usage(const std::string& problem)
 {
     std::fprintf(stderr,
                  "ostrel-bench: %s\n"
                  "usage: ostrel-bench [--size WxH] [--show-dir DIR] [--bursts N] [--frames N]\n"
                  "                    [--warmup N] [--lead-fps N] [--callgrind] [--startup-only]\n",
-                 problem);
+                 problem.c_str());
     std::exit(2);
-}
-
-int positive(const char* text)
-{
-    const int value = std::atoi(text);
-    if (value <= 0) {
-        usage("expected a positive number");
-    }
-    return value;
 }
 
 Settings parse(int argc, char** argv)
 {
+    static const char* const a_count = "a whole number from 1 to 100000";
+    static const std::vector<cli::Flag> flags = {
+        {"--size", nullptr, true, "a size such as 1280x960 (each side 1 to 16384)"},
+        {"--show-dir", "-C", true, ""},
+        {"--bursts", nullptr, true, a_count},
+        {"--frames", nullptr, true, a_count},
+        {"--warmup", nullptr, true, "a whole number from 0 to 100000"},
+        {"--lead-fps", nullptr, true, "a whole number of frames per second from 1 to 60"},
+        {"--callgrind", nullptr, false, ""},
+        {"--startup-only", nullptr, false, ""},
+    };
+    static const int most = 100000;
     Settings s;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        const char* next = i + 1 < argc ? argv[i + 1] : nullptr;
-        if (a == "--callgrind") {
-            s.callgrind = true;
-            continue;
-        }
-        if (a == "--startup-only") {
-            s.startup_only = true;
-            continue;
-        }
-        if (next == nullptr) {
-            usage(("missing value after " + a).c_str());
-        }
-        ++i;
-        if (a == "--size") {
-            if (std::sscanf(next, "%dx%d", &s.width, &s.height) != 2 || s.width <= 0 || s.height <= 0) {
-                usage("--size wants WxH");
+    std::string error;
+    const bool ok = cli::parse_flags(
+        std::vector<std::string>(argv + 1, argv + argc), flags,
+        [&s](const std::string& name, const std::string& value) {
+            if (name == "--size") {
+                return cli::parse_size(value, s.width, s.height);
             }
-        } else if (a == "--show-dir") {
-            s.show_dir = next;
-        } else if (a == "--bursts") {
-            s.bursts = positive(next);
-        } else if (a == "--frames") {
-            s.frames = positive(next);
-        } else if (a == "--warmup") {
-            s.warmup = std::atoi(next);
-        } else if (a == "--lead-fps") {
-            s.lead_fps = positive(next);
-        } else {
-            usage(("unknown option " + a).c_str());
-        }
+            if (name == "--bursts") {
+                return cli::parse_whole(value, 1, most, s.bursts);
+            }
+            if (name == "--frames") {
+                return cli::parse_whole(value, 1, most, s.frames);
+            }
+            if (name == "--warmup") {
+                return cli::parse_whole(value, 0, most, s.warmup);
+            }
+            if (name == "--lead-fps") {
+                return cli::parse_whole(value, 1, s.fps, s.lead_fps);
+            }
+            if (name == "--show-dir") {
+                s.show_dir = value;
+            } else if (name == "--callgrind") {
+                s.callgrind = true;
+            } else if (name == "--startup-only") {
+                s.startup_only = true;
+            }
+            return true;
+        },
+        error);
+    if (!ok) {
+        usage(error);
     }
     return s;
 }
@@ -147,25 +132,20 @@ std::vector<Burst> plan_bursts(const Settings& s)
 {
     std::vector<Burst> bursts;
     for (int scene = 0; scene < scene_count; ++scene) {
-        const SceneWindow& w = scene_windows[scene];
+        const double start = window_start(scene);
+        const double end = show_scenes[scene].window_end;
         for (int b = 0; b < s.bursts; ++b) {
-            const double centre = w.start_ms + (w.end_ms - w.start_ms) * (b + 0.5) / s.bursts;
-            const std::uint64_t first = capture::first_frame_at_or_after(static_cast<std::uint32_t>(centre), s.fps);
+            const double centre = start + (end - start) * (b + 0.5) / s.bursts;
+            const std::uint64_t first = player::first_frame_at_or_after(static_cast<std::uint32_t>(centre), s.fps);
             bursts.push_back({scene, first});
         }
     }
     return bursts;
 }
 
-bool in_moving_scene(std::uint32_t ms)
-{
-    for (const SceneWindow& w : scene_windows) {
-        if (w.moves_per_call && ms > w.start_ms && ms <= w.end_ms) {
-            return true;
-        }
-    }
-    return false;
-}
+// Idle calls outside the scenes whose values move once per call change
+// nothing the scenes read.
+bool in_moving_scene(std::uint32_t ms) { return scene_at(static_cast<float>(ms)).advance != nullptr; }
 
 double percentile(std::vector<double> values, double p)
 {
@@ -176,35 +156,92 @@ double percentile(std::vector<double> values, double p)
     return values[low] + (values[high] - values[low]) * (rank - low);
 }
 
-// The whole surface for measured frames, one pixel for the rest.
-void set_surface(bool whole)
-{
-    if (whole) {
-        glDisable(GL_SCISSOR_TEST);
-        glViewport(0, 0, offscreen::width(), offscreen::height());
-    } else {
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(0, 0, 1, 1);
-        glViewport(0, 0, 1, 1);
-    }
-}
-
 double ms_since(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
+
+// Which frames are drawn, and how, and the timing of the measured ones.
+struct Run {
+    const Settings& s;
+    std::vector<Burst> bursts;
+    std::size_t next = 0;   // the burst not yet finished
+    int timed_in_burst = 0;
+    std::uint64_t lead_stride;
+    std::vector<std::vector<double>> times;
+    long drawn = 0;
+    bool timing = false;
+    Clock::time_point frame_start;
+
+    explicit Run(const Settings& settings)
+        : s(settings),
+          bursts(plan_bursts(settings)),
+          lead_stride(static_cast<std::uint64_t>(std::max(1, settings.fps / settings.lead_fps))),
+          times(scene_count)
+    {
+    }
+
+    player::Draw choose(const player::Frame& frame)
+    {
+        timing = false;
+        if (next >= bursts.size()) {
+            return player::Draw::skip;
+        }
+        const Burst& burst = bursts[next];
+        const std::uint64_t k = frame.index;
+        player::Draw draw = player::Draw::skip;
+        if (k >= burst.first_timed) {
+            timing = true;
+            draw = player::Draw::whole;
+        } else if (k + static_cast<std::uint64_t>(s.warmup) >= burst.first_timed) {
+            draw = player::Draw::whole;
+        } else if (k % lead_stride == 0) {
+            draw = player::Draw::one_pixel;
+        } else if (in_moving_scene(frame.time_ms)) {
+            return player::Draw::idle_only;
+        }
+        if (draw != player::Draw::skip) {
+            ++drawn;
+        }
+        if (timing && timed_in_burst == 0 && s.callgrind) {
+            CALLGRIND_START_INSTRUMENTATION;
+        }
+        frame_start = Clock::now();
+        return draw;
+    }
+
+    // Inside the frame's swap: what is left of it is the return from the
+    // display routine.
+    void finished(const player::Frame&)
+    {
+        if (!timing) {
+            return;
+        }
+        glFinish();
+        const Burst& burst = bursts[next];
+        times[static_cast<std::size_t>(burst.scene)].push_back(ms_since(frame_start));
+        if (++timed_in_burst == s.frames) {
+            if (s.callgrind) {
+                CALLGRIND_STOP_INSTRUMENTATION;
+                const bool last_of_scene = next + 1 == bursts.size() || bursts[next + 1].scene != burst.scene;
+                if (last_of_scene) {
+                    CALLGRIND_DUMP_STATS_AT(show_scenes[burst.scene].name);
+                }
+            }
+            timed_in_burst = 0;
+            ++next;
+        }
+    }
+};
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
     const Settings s = parse(argc, argv);
-    if (!s.show_dir.empty() && chdir(s.show_dir.c_str()) != 0) {
-        std::fprintf(stderr, "ostrel-bench: cannot enter %s\n", s.show_dir.c_str());
-        return 1;
-    }
-    if (!offscreen::open(s.width, s.height)) {
-        std::fprintf(stderr, "ostrel-bench: no offscreen OpenGL context of %dx%d\n", s.width, s.height);
+    std::string error;
+    if (!player::open(s, error)) {
+        std::fprintf(stderr, "ostrel-bench: %s\n", error.c_str());
         return 1;
     }
     // Start-up: the render state and the nineteen images (under callgrind,
@@ -213,8 +250,7 @@ int main(int argc, char** argv)
         CALLGRIND_START_INSTRUMENTATION;
     }
     const Clock::time_point load_start = Clock::now();
-    offscreen::set_ticks(0);
-    begin_show();
+    player::start();
     glFinish();
     const double load_ms = ms_since(load_start);
     if (s.callgrind) {
@@ -223,64 +259,17 @@ int main(int argc, char** argv)
     }
     if (s.startup_only) {
         std::printf("start-up\t%.2f\n", load_ms);
-        offscreen::close();
+        player::close();
         return 0;
     }
 
-    const std::vector<Burst> bursts = plan_bursts(s);
-    const int lead_stride = std::max(1, s.fps / s.lead_fps);
-    std::vector<std::vector<double>> times(scene_count);
+    Run run(s);
     const Clock::time_point run_start = Clock::now();
-    long drawn = 0;
-
-    std::size_t next = 0;   // the burst not yet finished
-    for (std::uint64_t k = 0; next < bursts.size(); ++k) {
-        const Burst& burst = bursts[next];
-        const std::uint32_t ms = capture::frame_time_ms(k, s.fps);
-        Step step = Step::skip;
-        if (k >= burst.first_timed) {
-            step = Step::timed;
-        } else if (k + static_cast<std::uint64_t>(s.warmup) >= burst.first_timed) {
-            step = Step::warm;
-        } else if (k % static_cast<std::uint64_t>(lead_stride) == 0) {
-            step = Step::draw;
-        } else if (in_moving_scene(ms)) {
-            step = Step::idle_only;
-        }
-        if (step == Step::skip) {
-            continue;
-        }
-        offscreen::set_ticks(ms);
-        if (step == Step::idle_only) {
-            offscreen::idle_routine()();
-            continue;
-        }
-        set_surface(step != Step::draw);
-        const bool first_of_burst = k == burst.first_timed;
-        if (step == Step::timed && first_of_burst && s.callgrind) {
-            CALLGRIND_START_INSTRUMENTATION;
-        }
-        const Clock::time_point start = Clock::now();
-        offscreen::run_frame();
-        glFinish();
-        const double took = ms_since(start);
-        ++drawn;
-        if (step != Step::timed) {
-            continue;
-        }
-        std::vector<double>& scene_times = times[static_cast<std::size_t>(burst.scene)];
-        scene_times.push_back(took);
-        if (k + 1 == burst.first_timed + static_cast<std::uint64_t>(s.frames)) {
-            if (s.callgrind) {
-                CALLGRIND_STOP_INSTRUMENTATION;
-                const bool last_of_scene = next + 1 == bursts.size() || bursts[next + 1].scene != burst.scene;
-                if (last_of_scene) {
-                    CALLGRIND_DUMP_STATS_AT(scene_windows[burst.scene].name);
-                }
-            }
-            ++next;
-        }
-    }
+    player::play(
+        s, [&run](const player::Frame& frame) { run.finished(frame); },
+        [&run](const player::Frame& frame) { return run.choose(frame); });
+    const long drawn = run.drawn;
+    const std::vector<std::vector<double>>& times = run.times;
 
     struct rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
@@ -298,9 +287,9 @@ int main(int argc, char** argv)
             sum += v;
         }
         const double mean = sum / t.size();
-        std::printf("%s\t%d\t%d\t%zu\t%.2f\t%.2f\t%.2f\t%.1f\n", scene_windows[scene].name, s.width, s.height,
+        std::printf("%s\t%d\t%d\t%zu\t%.2f\t%.2f\t%.2f\t%.1f\n", show_scenes[scene].name, s.width, s.height,
                     t.size(), percentile(t, 0.5), percentile(t, 0.95), mean, 1000.0 / mean);
     }
-    offscreen::close();
+    player::close();
     return 0;
 }

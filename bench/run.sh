@@ -39,14 +39,15 @@ cmake --build "$build" -j "$(nproc)" >/dev/null
 rm -rf "$results"
 mkdir -p "$results"
 
-images=(af sticks8 tentacle ts2 sticks7 cubes 1 2 3 4 6 7 8 pz el tovl cb ttx cred2)
+source tests/support/odd_show.sh   # read_show_files: the show's files as the build lists them
+read_show_files "$build/show-files.tsv"
 show_dir=${show_dir:-$build/show}
-for i in "${images[@]}"; do
-  [ -f "$show_dir/$i.png" ] || { echo "bench: $show_dir/$i.png is missing" >&2; exit 1; }
+for file in "${IMAGE_FILES[@]}"; do
+  [ -f "$show_dir/$file" ] || { echo "bench: $show_dir/$file is missing" >&2; exit 1; }
 done
 images_note="the show's own images from ${show_dir#"$project"/}"
-music_note="no 0409.ogg, so no music"
-[ -f "$show_dir/0409.ogg" ] && music_note="0409.ogg playing (SDL's dummy audio driver)"
+music_note="no $MUSIC_FILE, so no music"
+[ -f "$show_dir/$MUSIC_FILE" ] && music_note="$MUSIC_FILE playing (SDL's dummy audio driver)"
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 
 if [ "$quick" = 1 ]; then

@@ -5,9 +5,6 @@
 #include "geometry/geometry.h"
 #include "platform/vardel.h"
 
-static const int cube_primary_slot = 1;     // "sticks8.png"
-static const int cube_alternate_slot = 4;   // "sticks7.png"
-
 // A corner as a texture coordinate and the signs of its vertex: each
 // coordinate is +h or -h.
 struct CubeCorner {
@@ -84,7 +81,7 @@ void draw_cube_faces(float half_size)
 
 void draw_cube(float half_size, int use_alternate)
 {
-    vardel::EnableTexture(texture_table[use_alternate != 0 ? cube_alternate_slot : cube_primary_slot]);
+    vardel::EnableTexture(texture_table[use_alternate != 0 ? slot_sticks7 : slot_sticks8]);
     draw_cube_faces(half_size);
     vardel::DisableTexture();
 }

@@ -1,14 +1,31 @@
 // The offscreen GL context: EGL on Mesa's surfaceless platform with a
-// pbuffer, a real compatibility-profile context with no X server.
+// pbuffer, a real compatibility-profile context with no X server. Built
+// with OSTREL_FIXED_GL (for hosts drawn through the fixed-function layer)
+// it is an OpenGL ES 3.0 context instead, with the layer started on it.
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <GL/gl.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/offscreen_host.h"
+#ifdef OSTREL_FIXED_GL
+#include "platform/fixed_gl/fixed_gl.h"
+#endif
 
 namespace offscreen {
+
+#ifdef OSTREL_FIXED_GL
+static const EGLenum client_api = EGL_OPENGL_ES_API;
+static const EGLint renderable_type = EGL_OPENGL_ES3_BIT;
+static const EGLint context_attributes[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 0, EGL_NONE};
+#else
+static const EGLenum client_api = EGL_OPENGL_API;
+static const EGLint renderable_type = EGL_OPENGL_BIT;
+static const EGLint context_attributes[] = {EGL_NONE};
+#endif
 
 static EGLDisplay display = EGL_NO_DISPLAY;
 static EGLSurface surface = EGL_NO_SURFACE;
@@ -27,12 +44,12 @@ bool open(int w, int h)
     if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr)) {
         return false;
     }
-    if (!eglBindAPI(EGL_OPENGL_API)) {
+    if (!eglBindAPI(client_api)) {
         return false;
     }
     const EGLint config_attributes[] = {
         EGL_SURFACE_TYPE, EGL_PBUFFER_BIT,
-        EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
+        EGL_RENDERABLE_TYPE, renderable_type,
         EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8,
         EGL_DEPTH_SIZE, 24, EGL_STENCIL_SIZE, 8,
         EGL_NONE};
@@ -46,10 +63,17 @@ bool open(int w, int h)
     if (surface == EGL_NO_SURFACE) {
         return false;
     }
-    context = eglCreateContext(display, config, EGL_NO_CONTEXT, nullptr);
+    context = eglCreateContext(display, config, EGL_NO_CONTEXT, context_attributes);
     if (context == EGL_NO_CONTEXT || !eglMakeCurrent(display, surface, surface, context)) {
         return false;
     }
+#ifdef OSTREL_FIXED_GL
+    std::string error;
+    if (!fixed_gl::start(fixed_gl::linked_gles3(), error)) {
+        std::fprintf(stderr, "the fixed-function GL layer cannot start: %s\n", error.c_str());
+        return false;
+    }
+#endif
     surface_width = w;
     surface_height = h;
     glViewport(0, 0, w, h);
@@ -59,6 +83,9 @@ bool open(int w, int h)
 void close()
 {
     if (display != EGL_NO_DISPLAY) {
+#ifdef OSTREL_FIXED_GL
+        fixed_gl::stop();
+#endif
         eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         if (context != EGL_NO_CONTEXT) {
             eglDestroyContext(display, context);
@@ -96,6 +123,9 @@ std::vector<std::uint8_t> read_pixels()
 
 void swap_buffers()
 {
+#ifdef OSTREL_FIXED_GL
+    fixed_gl::finish_batch();
+#endif
     eglSwapBuffers(display, surface);
 }
 

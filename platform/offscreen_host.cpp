@@ -16,7 +16,6 @@ static long swaps = 0;
 static Callback swap_hook = nullptr;
 
 void set_ticks(std::uint32_t t) { virtual_ticks = t; }
-std::uint32_t ticks() { return virtual_ticks; }
 
 void run_frame()
 {

@@ -19,7 +19,6 @@ int height();
 
 // The virtual tick counter that the show's clock reads.
 void set_ticks(std::uint32_t ticks);
-std::uint32_t ticks();
 
 // One frame as GLUT runs it: the idle callback, then the display routine in
 // force if a redisplay was posted.

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "runtime/show_table.h"
+
 struct Vec3 {
     float x, y, z;
 };
@@ -29,23 +31,12 @@ extern float puzzle_step;
 extern float tunnel_b_spin;
 extern double tunnel_b_sweep;
 
-// Scene windows: each is open below and closed above, in ms of scene_time.
-constexpr float intro_end = 13000.0f;
-constexpr float tunnel_a_end = 52000.0f;
-constexpr float spinning_cube_end = 84500.0f;
-constexpr float cube_lattice_end = 115000.0f;
-constexpr float puzzle_end = 136000.0f;
-constexpr float tunnel_b_end = 168600.0f;
-constexpr float blobs_end = 205000.0f;
-constexpr float show_end = 225000.0f;   // the outro ends the process above this
-
 // The GLUT idle callback: clear, reset, read the clock, pick the scene.
 void frame_tick();
 // Reads the tick counter once and makes that moment the zero of the timeline.
 void start_clock();
 
 // ---- render state and texture table (render_state.cpp) ----
-constexpr int texture_slots = 20;
 extern TextureId texture_table[texture_slots];
 
 extern const Colour4 light_ambient_dim;

@@ -30,7 +30,7 @@ void start_clock()
 
 // A triangle wave between 0 and 28: it turns only once it has reached or
 // passed an end, so it dips just below 0 for one call at the lower turn.
-static void advance_puzzle_phase()
+void advance_puzzle()
 {
     if (puzzle_phase <= 0.0f) {
         puzzle_step = puzzle_step_size;
@@ -40,6 +40,18 @@ static void advance_puzzle_phase()
     puzzle_phase = puzzle_phase + puzzle_step;
 }
 
+void advance_tunnel_a()
+{
+    tunnel_a_spin = static_cast<float>(tunnel_a_spin + spin_step);
+    tunnel_a_sweep += sweep_step;
+}
+
+void advance_tunnel_b()
+{
+    tunnel_b_spin = static_cast<float>(tunnel_b_spin + spin_step);
+    tunnel_b_sweep += sweep_step;
+}
+
 void frame_tick()
 {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -47,35 +59,16 @@ void frame_tick()
 
     const double ticks = static_cast<double>(tick_count());
     scene_time = static_cast<float>(ticks - start_ticks);
-    const float t = scene_time;
 
-    // Up to intro_end nothing is registered: scene_intro, which main
-    // registered, stays in place.
-    if (t > intro_end && t <= tunnel_a_end) {
-        tunnel_a_spin = static_cast<float>(tunnel_a_spin + spin_step);
-        tunnel_a_sweep += sweep_step;
-        glutDisplayFunc(scene_tunnel_a);
-    }
-    if (t > tunnel_a_end && t <= spinning_cube_end) {
-        glutDisplayFunc(scene_spinning_cube);
-    }
-    if (t > spinning_cube_end && t <= cube_lattice_end) {
-        glutDisplayFunc(scene_cube_lattice);
-    }
-    if (t > cube_lattice_end && t <= puzzle_end) {
-        advance_puzzle_phase();
-        glutDisplayFunc(scene_puzzle);
-    }
-    if (t > puzzle_end && t <= tunnel_b_end) {
-        tunnel_b_spin = static_cast<float>(tunnel_b_spin + spin_step);
-        tunnel_b_sweep += sweep_step;
-        glutDisplayFunc(scene_tunnel_b);
-    }
-    if (t > tunnel_b_end && t <= blobs_end) {
-        glutDisplayFunc(scene_blobs);
-    }
-    if (t > blobs_end) {
-        glutDisplayFunc(scene_outro);
+    // In the intro's window nothing is registered: scene_intro, which
+    // start-up registered, stays in place. Every later scene is registered
+    // again on every call.
+    const ShowScene& scene = scene_at(scene_time);
+    if (scene.display != scene_intro) {
+        if (scene.advance != nullptr) {
+            scene.advance();
+        }
+        glutDisplayFunc(scene.display);
     }
 
     glutPostRedisplay();

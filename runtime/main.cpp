@@ -52,7 +52,7 @@ int main(int argc, char** argv)
     begin_show();
 
     sound::Init(44100, 32, sound::init_play_unfocused);
-    music_stream = sound::StreamOpen("0409.ogg", sound::stream_loop, 0, 0);
+    music_stream = sound::StreamOpen(music_file, sound::stream_loop, 0, 0);
     sound::StreamPlay(0, music_stream);
     glutTimerFunc(end_check_ms, end_show_when_over, 0);
 

@@ -51,36 +51,6 @@ void set_material(unsigned int faces, const MaterialSet& material)
     glMaterialfv(faces, GL_EMISSION, components(material.emission));
 }
 
-struct TextureFile {
-    int slot;
-    const char* file;
-    const char* message;   // not always the file's stem: "ts2.png" says "ts"
-};
-
-// Slot order is load order. Slot 10 is never loaded and stays 0; the tile
-// images skip the number 5.
-static const TextureFile texture_files[] = {
-    {0, "af.png", "could not load image af..."},
-    {1, "sticks8.png", "could not load image sticks8..."},
-    {2, "tentacle.png", "could not load image tentacle..."},
-    {3, "ts2.png", "could not load image ts..."},
-    {4, "sticks7.png", "could not load image sticks7..."},
-    {5, "cubes.png", "could not load image cubes..."},
-    {6, "1.png", "could not load image 1..."},
-    {7, "2.png", "could not load image 2..."},
-    {8, "3.png", "could not load image 3..."},
-    {9, "4.png", "could not load image 4..."},
-    {11, "6.png", "could not load image 6..."},
-    {12, "7.png", "could not load image 7..."},
-    {13, "8.png", "could not load image 8..."},
-    {14, "pz.png", "could not load image pz..."},
-    {15, "el.png", "could not load image el..."},
-    {16, "tovl.png", "could not load image tovl..."},
-    {17, "cb.png", "could not load image cb..."},
-    {18, "ttx.png", "could not load image ttx..."},
-    {19, "cred2.png", "could not load image cred..."},
-};
-
 static void load_textures()
 {
     for (const TextureFile& image : texture_files) {

@@ -12,7 +12,6 @@
 #include "scenes/scenes.h"
 
 static const float clear_grey = 0.45f;
-static const int overlay_slot = 17;   // "cb.png"
 static const float overlay_depth = -2.89f;
 
 // Both blobs sit 120 units away; the light 50 units nearer, between them
@@ -62,6 +61,6 @@ void scene_blobs()
     draw_blob();
 
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    draw_overlay(overlay_slot, overlay_depth);
+    draw_overlay(slot_cb, overlay_depth);
     glutSwapBuffers();
 }

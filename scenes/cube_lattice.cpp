@@ -7,7 +7,6 @@
 #include "runtime/demo_state.h"
 #include "scenes/scenes.h"
 
-static const int overlay_slot = 5;   // "cubes.png"
 static const float overlay_depth = -2.89f;
 static const float shininess = 20.0f;
 static const float light_offset = 2.0f;   // light 0 sits this far in front of the eye
@@ -117,7 +116,7 @@ void scene_cube_lattice()
     glDisable(GL_DEPTH_TEST);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_BLEND);
-    draw_overlay(overlay_slot, overlay_depth);
+    draw_overlay(slot_cubes, overlay_depth);
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
     glutSwapBuffers();

@@ -10,7 +10,6 @@
 #include "runtime/demo_state.h"
 #include "scenes/scenes.h"
 
-static const int title_slot = 3;   // "ts2.png"
 static const float title_depth = -3.0f;
 
 // Windows of scene_time, each open below and closed above.
@@ -47,13 +46,13 @@ static void set_intro_clear_colour(float t)
 static void draw_title(float t)
 {
     if (t > 0.0f && t <= approach_start) {
-        draw_overlay(title_slot, title_depth);
+        draw_overlay(slot_ts2, title_depth);
     } else if (t > approach_start && t <= intro_end) {
         const double since_approach = static_cast<double>(t) - approach_start;
-        draw_overlay(title_slot, static_cast<float>(since_approach * approach_rate + title_depth));
+        draw_overlay(slot_ts2, static_cast<float>(since_approach * approach_rate + title_depth));
     } else {
         // Untranslated, the card lies in the eye plane and is clipped away.
-        draw_overlay_untranslated(title_slot);
+        draw_overlay_untranslated(slot_ts2);
     }
 }
 

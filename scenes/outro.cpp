@@ -11,22 +11,20 @@
 #include "runtime/demo_state.h"
 #include "scenes/scenes.h"
 
-static const int credits_slot = 19;   // "cred2.png"
 static const float credits_depth = -3.0f;
 
-// Windows of scene_time, each open below and closed above.
-static const float hold_end = 212000.0f;
-static const float fade_end = 217000.0f;
+// The hold and the fade (credits_hold_end, credits_fade_end) are windows of
+// scene_time, each open below and closed above.
 static const float fade_rate = 0.0002f;   // alpha per ms: 1 to 0 over 5 s
 
 static void set_outro_clear_colour(float t)
 {
-    if (t > blobs_end && t <= hold_end) {
+    if (t > blobs_end && t <= credits_hold_end) {
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    } else if (t > hold_end && t <= fade_end) {
-        const double since_hold = static_cast<double>(t) - hold_end;
+    } else if (t > credits_hold_end && t <= credits_fade_end) {
+        const double since_hold = static_cast<double>(t) - credits_hold_end;
         glClearColor(0.0f, 0.0f, 0.0f, static_cast<float>(1.0 - since_hold * fade_rate));
-    } else if (t > fade_end) {
+    } else if (t > credits_fade_end) {
         glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     }
 }
@@ -46,7 +44,7 @@ void scene_outro()
     glDisable(GL_DEPTH_TEST);
     glBlendFunc(GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA);
     glEnable(GL_BLEND);
-    draw_overlay(credits_slot, credits_depth);
+    draw_overlay(slot_cred2, credits_depth);
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
     glutSwapBuffers();

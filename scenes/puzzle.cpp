@@ -14,7 +14,6 @@
 #include "runtime/demo_state.h"
 #include "scenes/scenes.h"
 
-static const int backdrop_slot = 14;   // "pz.png"
 static const float backdrop_depth = -2.89f;
 static const float light_offset = 2.0f;   // the light sits behind the viewer
 static const float tile_shininess = 20.0f;
@@ -30,7 +29,8 @@ static const Vec3 tile_normal = {0.0f, 0.0f, 1.0f};
 
 static const int tile_count = 8;
 // The picture of each tile by slot; 4 and 5 share one, and slot 10 is unused.
-static const int tile_slots[tile_count] = {6, 7, 8, 9, 9, 11, 12, 13};
+static const int tile_slots[tile_count] = {slot_tile_1, slot_tile_2, slot_tile_3, slot_tile_4,
+                                             slot_tile_4, slot_tile_6, slot_tile_7, slot_tile_8};
 
 // One coordinate of a tile over an interval of the phase: offset + slope * p
 // with slope 0 (resting) or +-1 (sliding). Every result is exact in float.
@@ -125,7 +125,7 @@ static void draw_backdrop()
     glDisable(GL_DEPTH_TEST);
     glBlendFunc(GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA);
     glEnable(GL_BLEND);
-    draw_overlay(backdrop_slot, backdrop_depth);
+    draw_overlay(slot_pz, backdrop_depth);
 }
 
 static void set_puzzle_light_and_material()

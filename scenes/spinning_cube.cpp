@@ -11,8 +11,6 @@
 #include "runtime/demo_state.h"
 #include "scenes/scenes.h"
 
-static const int cube_slot = 1;       // "sticks8.png", one binding for all 43 cubes
-static const int overlay_slot = 2;    // "tentacle.png"
 static const float overlay_depth = -2.89f;
 static const float shininess = 20.0f;
 static const float light_offset = 2.0f;   // light 0 sits this far in front of the eye
@@ -27,7 +25,7 @@ static const float spin_axis_z = 1.0f;
 
 // Depth jumps: one 50-ms window every 3.3 s from the scene's start, and
 // none from 69 s on. Every frame inside a window picks afresh.
-static const float repick_origin = 52000.0f;
+static const float repick_origin = tunnel_a_end;   // the scene's start
 static const std::int32_t repick_period = 3300;
 static const std::int32_t repick_length = 50;
 static const float repick_end = 69000.0f;
@@ -35,7 +33,7 @@ static const double depth_swing = 15.0;
 static const double depth_centre = -70.0;
 
 // The flight at the viewer over the scene's last 4.5 s.
-static const float approach_start = 80000.0f;
+static const float approach_start = spinning_cube_end - 4500.0f;
 static const float approach_rate = 0.0125f;
 
 // The shells: shell J sits 4.7 J + 5.5 from the centre, its cubes are the
@@ -141,7 +139,7 @@ void scene_spinning_cube()
     set_light_and_material();
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
-    vardel::EnableTexture(texture_table[cube_slot]);
+    vardel::EnableTexture(texture_table[slot_sticks8]);   // one binding for all 43 cubes
     glLoadIdentity();
     repick_depth(t);
     place_group(t);
@@ -150,7 +148,7 @@ void scene_spinning_cube()
     glDisable(GL_DEPTH_TEST);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_BLEND);
-    draw_overlay(overlay_slot, overlay_depth);
+    draw_overlay(slot_tentacle, overlay_depth);
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
     glutSwapBuffers();

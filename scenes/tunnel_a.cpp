@@ -14,8 +14,6 @@
 #include "runtime/demo_state.h"
 #include "scenes/scenes.h"
 
-static const int panel_slot = 0;      // "af.png"
-static const int overlay_slot = 15;   // "el.png"
 static const float overlay_depth = -2.89f;
 
 static const int ring_count = 45;
@@ -72,7 +70,7 @@ static void draw_tube()
         glPushMatrix();
         glTranslatef(w.tx, w.ty, w.tz);
         glRotatef(w.angle, w.ax, w.ay, w.az);
-        draw_panel(panel_slot);
+        draw_panel(slot_af);
         glPopMatrix();
     }
 }
@@ -104,6 +102,6 @@ void scene_tunnel_a()
         draw_ring(i, sweep, spin);
     }
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    draw_overlay(overlay_slot, overlay_depth);
+    draw_overlay(slot_el, overlay_depth);
     glutSwapBuffers();
 }

@@ -15,8 +15,6 @@
 #include "runtime/demo_state.h"
 #include "scenes/scenes.h"
 
-static const int panel_slot = 18;     // "ttx.png"
-static const int overlay_slot = 16;   // "tovl.png"
 static const float overlay_depth = -2.89f;
 
 static const int ring_count = 45;
@@ -62,7 +60,7 @@ static void draw_cross()
     for (const PanelOffset& p : cross_panels) {
         glPushMatrix();
         glTranslatef(p.x, p.y, p.z);
-        draw_panel(panel_slot);
+        draw_panel(slot_ttx);
         glPopMatrix();
     }
 }
@@ -94,6 +92,6 @@ void scene_tunnel_b()
         draw_ring(n, sweep, spin);
     }
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    draw_overlay(overlay_slot, overlay_depth);
+    draw_overlay(slot_tovl, overlay_depth);
     glutSwapBuffers();
 }

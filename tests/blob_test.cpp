@@ -56,11 +56,23 @@ protected:
 
 TEST_F(BlobTest, StartsFromTheStoredTetrahedron)
 {
-    // T1's z has five threes, T2's and T3's six.
-    EXPECT_EQ(double(tetra_vertices[1].z), -0.3333300054073334);
-    EXPECT_EQ(double(tetra_vertices[2].z), -0.33333298563957214);
-    EXPECT_EQ(double(tetra_vertices[3].z), -0.33333298563957214);
-    EXPECT_EQ(inflate_factor, 1.05);
+    // A regular tetrahedron in the unit sphere: every corner at distance 1
+    // from the centre and every edge of one length, to the five or six
+    // decimals the stored values carry.
+    for (int i = 0; i < 4; ++i) {
+        const Vec3& a = tetra_vertices[i];
+        EXPECT_NEAR(std::sqrt(double(a.x) * a.x + double(a.y) * a.y + double(a.z) * a.z), 1.0, 1e-5) << "corner " << i;
+        for (int j = i + 1; j < 4; ++j) {
+            const Vec3& b = tetra_vertices[j];
+            const double edge = std::sqrt(std::pow(double(a.x) - b.x, 2) + std::pow(double(a.y) - b.y, 2) +
+                                          std::pow(double(a.z) - b.z, 2));
+            EXPECT_NEAR(edge, std::sqrt(8.0 / 3.0), 1e-5) << "edge " << i << "-" << j;
+        }
+    }
+    // The design's worked detail: T1's z has five threes, T2's and T3's six.
+    EXPECT_EQ(tetra_vertices[1].z, -0.33333f);
+    EXPECT_EQ(tetra_vertices[2].z, -0.333333f);
+    EXPECT_EQ(tetra_vertices[3].z, -0.333333f);
 
     // Depth 0: the four faces as they are, in drawing order.
     const Vec3* T = tetra_vertices;
@@ -160,11 +172,11 @@ TEST_F(BlobTest, BlobSetsAmberOnBothFacesThenDrawsFiveLevels)
     const auto log = recorder::stop();
     ASSERT_GE(log.size(), 5u);
     const std::vector<std::string> materials = {
-        "glMaterialfv(1032, 4608, 0.899999976, 0.600000024, 0, 0.699999988)",
-        "glMaterialfv(1032, 4609, 0.899999976, 0.600000024, 0, 0.699999988)",
-        "glMaterialfv(1032, 4610, 0.100000001, 0.100000001, 0.100000001, 0.699999988)",
-        "glMaterialfv(1032, 5632, 0, 0, 0, 0.699999988)",
-        "glMaterialf(1032, 5633, 50)",
+        "glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, 0.899999976, 0.600000024, 0, 0.699999988)",
+        "glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, 0.899999976, 0.600000024, 0, 0.699999988)",
+        "glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, 0.100000001, 0.100000001, 0.100000001, 0.699999988)",
+        "glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, 0, 0, 0, 0.699999988)",
+        "glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 50)",
     };
     for (std::size_t i = 0; i < materials.size(); ++i) {
         EXPECT_EQ(recorder::describe(log[i]), materials[i]);

@@ -32,8 +32,7 @@ protected:
     }
 
     // One frame at t, as frame_tick leaves it; each run of blob triangles
-    // is folded into one "polygons" entry and the texture library's own
-    // GL_TEXTURE_2D switches are left out.
+    // is folded into one "polygons" entry.
     std::vector<GlCall> frame(float t)
     {
         glLoadIdentity();
@@ -52,9 +51,6 @@ protected:
                     folded.push_back({"polygons", {}});
                 }
                 folded.back().args.push_back(0);   // one per triangle
-                continue;
-            }
-            if ((c.name == "glEnable" || c.name == "glDisable") && c.args[0] == GL_TEXTURE_2D) {
                 continue;
             }
             folded.push_back(c);
@@ -77,34 +73,34 @@ TEST_F(BlobsScene, DrawsTwoBlobsOnTopOfOneAnotherThenTheOverlay)
     const long swaps = offscreen::swap_count();
     const auto log = frame(180000.0f);
     const std::vector<std::string> amber = {
-        "glMaterialfv(1032, 4608, 0.899999976, 0.600000024, 0, 0.699999988)",
-        "glMaterialfv(1032, 4609, 0.899999976, 0.600000024, 0, 0.699999988)",
-        "glMaterialfv(1032, 4610, 0.100000001, 0.100000001, 0.100000001, 0.699999988)",
-        "glMaterialfv(1032, 5632, 0, 0, 0, 0.699999988)",
-        "glMaterialf(1032, 5633, 50)",
+        "glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, 0.899999976, 0.600000024, 0, 0.699999988)",
+        "glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, 0.899999976, 0.600000024, 0, 0.699999988)",
+        "glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, 0.100000001, 0.100000001, 0.100000001, 0.699999988)",
+        "glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, 0, 0, 0, 0.699999988)",
+        "glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 50)",
         "polygons x4096",
     };
     std::vector<std::string> expected = {
         "glClearColor(0.449999988, 0.449999988, 0.449999988, 1)",
-        "glLightfv(16384, 4608, 0.300000012, 0.300000012, 0.300000012, 1)",
-        "glLightfv(16384, 4609, 1, 1, 1, 1)",
-        "glLightfv(16384, 4610, 1, 1, 1, 1)",
+        "glLightfv(GL_LIGHT0, GL_AMBIENT, 0.300000012, 0.300000012, 0.300000012, 1)",
+        "glLightfv(GL_LIGHT0, GL_DIFFUSE, 1, 1, 1, 1)",
+        "glLightfv(GL_LIGHT0, GL_SPECULAR, 1, 1, 1, 1)",
         "glTranslatef(0, 0, -120)",
         "glPushMatrix()",
         "glTranslatef(0, 0, 50)",
-        "glLightfv(16384, 4611, 0, 0, 0, 1)",
+        "glLightfv(GL_LIGHT0, GL_POSITION, 0, 0, 0, 1)",
         "glPopMatrix()",
         "glRotatef(-3600, 0.699999988, 1, 0.400000006)",
-        "glBlendFunc(768, 769)",   // source colour
+        "glBlendFunc(GL_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR)",   // source colour
         "glScalef(3, 3, 3)",
     };
     expected.insert(expected.end(), amber.begin(), amber.end());
     expected.push_back("glRotatef(-3529.41187, 0.699999988, 1, 0.400000006)");
     expected.insert(expected.end(), amber.begin(), amber.end());
     const std::vector<std::string> overlay = {
-        "glBlendFunc(770, 771)",   // source alpha
+        "glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA)",   // source alpha
         "glPushMatrix()", "glLoadIdentity()", "glTranslatef(0, 0, -2.8900001)",
-        "EnableTexture(517)", "glBegin(7)", "glNormal3f(0, 0, 1)",
+        "EnableTexture(517)", "glBegin(GL_QUADS)", "glNormal3f(0, 0, 1)",
         "glTexCoord2f(0, 1)", "glVertex3f(-1.60000002, -1.20000005, 0)",
         "glTexCoord2f(1, 1)", "glVertex3f(1.60000002, -1.20000005, 0)",
         "glTexCoord2f(1, 0)", "glVertex3f(1.60000002, 1.20000005, 0)",

@@ -52,38 +52,14 @@ Frame read_frame(std::vector<GlCall> calls)
     return frame;
 }
 
-std::uint32_t even_texture()
-{
-    static const std::uint32_t id = solid_texture(255, 0, 0, 255);
-    return id;
-}
-std::uint32_t odd_texture()
-{
-    static const std::uint32_t id = solid_texture(0, 0, 255, 255);
-    return id;
-}
-std::uint32_t clear_overlay()
-{
-    static const std::uint32_t id = solid_texture(0, 0, 0, 0);
-    return id;
-}
+// The chequer's two pictures and the overlay, as SceneTest binds them.
+std::uint32_t even_texture() { return slot_texture(slot_sticks8); }
+std::uint32_t odd_texture() { return slot_texture(slot_sticks7); }
+std::uint32_t overlay_texture() { return slot_texture(slot_cubes); }
 
-class CubeLattice : public GlTest {
+class CubeLattice : public SceneTest {
 protected:
-    void SetUp() override
-    {
-        GlTest::SetUp();
-        texture_table[1] = even_texture();
-        texture_table[4] = odd_texture();
-        texture_table[5] = clear_overlay();
-    }
-    static Frame frame_at(float t)
-    {
-        scene_time = t;
-        recorder::start();
-        scene_cube_lattice();
-        return read_frame(show_calls(recorder::stop()));
-    }
+    static Frame frame_at(float t) { return read_frame(record_scene(scene_cube_lattice, t)); }
 };
 
 TEST_F(CubeLattice, DrawsTheFrameInOrder)
@@ -119,7 +95,7 @@ TEST_F(CubeLattice, DrawsTheFrameInOrder)
         call("glPushMatrix"),
         call("glLoadIdentity"),
         call("glTranslatef", {0, 0, -2.89f}),
-        call("EnableTexture", {double(clear_overlay())}),
+        call("EnableTexture", {double(overlay_texture())}),
         call("glBegin", {GL_QUADS}),
     };
     ASSERT_GT(all.size(), after_lattice + closing.size());

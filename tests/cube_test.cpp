@@ -58,19 +58,10 @@ std::vector<GlCall> record_faces(float half_size)
     return recorder::stop();
 }
 
-// Two real textures, made once, standing in for the two images.
-std::uint32_t primary_texture()
-{
-    static const std::uint32_t id = solid_texture(255, 0, 0, 255);
-    return id;
-}
-std::uint32_t alternate_texture()
-{
-    static const std::uint32_t id = solid_texture(0, 0, 255, 255);
-    return id;
-}
+std::uint32_t primary_texture() { return slot_texture(slot_sticks8); }
+std::uint32_t alternate_texture() { return slot_texture(slot_sticks7); }
 
-using Cube = GlTest;
+using Cube = SceneTest;
 
 TEST_F(Cube, SendsSixFacesAsOneQuadsBatch)
 {
@@ -161,9 +152,7 @@ TEST_F(Cube, EachFaceCarriesTheWholeImageInItsOwnOrientation)
 
 TEST_F(Cube, AnyNonZeroChoiceSelectsTheAlternateImage)
 {
-    texture_table[1] = primary_texture();
-    texture_table[4] = alternate_texture();
-    const auto faces = show_calls(record_faces(1.0f));
+    const auto faces = record_faces(1.0f);
     struct Case {
         int use_alternate;
         std::uint32_t texture;
@@ -173,7 +162,7 @@ TEST_F(Cube, AnyNonZeroChoiceSelectsTheAlternateImage)
     for (const Case& c : cases) {
         recorder::start();
         draw_cube(1.0f, c.use_alternate);
-        const auto log = show_calls(recorder::stop());
+        const auto log = recorder::stop();
         ASSERT_EQ(log.size(), faces.size() + 2) << c.use_alternate;
         EXPECT_EQ(recorder::describe(log.front()), call("EnableTexture", {double(c.texture)}));
         EXPECT_EQ(described(std::vector<GlCall>(log.begin() + 1, log.end() - 1)), described(faces));

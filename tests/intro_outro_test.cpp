@@ -17,6 +17,7 @@
 #include "scenes/scenes.h"
 #include "support/gl_test.h"
 #include "support/overlay_calls.h"
+#include "support/show_calls.h"
 
 namespace {
 
@@ -109,7 +110,7 @@ TEST_F(TitleAndCredits, IntroChoosesClearColourAndDepthByTime)
             expected.push_back({"glClearColor", {c.grey, c.grey, c.grey, c.alpha}});
         }
         append(expected, blended_overlay(texture_table[title_slot], c.translated, c.depth));
-        EXPECT_EQ(described_as_asked(log), described_as_asked(expected)) << "at " << c.t << " ms";
+        EXPECT_EQ(described(log), described(expected)) << "at " << c.t << " ms";
         EXPECT_EQ(swapped, 1) << "at " << c.t << " ms";
         EXPECT_EQ(calls_at_swap, static_cast<long>(log.size())) << "swap is last, at " << c.t << " ms";
     }
@@ -154,7 +155,7 @@ TEST_F(TitleAndCredits, OutroLightsFadesAndDrawsUntilTheEnd)
             {"glClearColor", {0.0f, 0.0f, 0.0f, c.alpha}},
         };
         append(expected, blended_overlay(texture_table[credits_slot], true, -3.0f));
-        EXPECT_EQ(described_as_asked(log), described_as_asked(expected)) << "at " << c.t << " ms";
+        EXPECT_EQ(described(log), described(expected)) << "at " << c.t << " ms";
         EXPECT_EQ(swapped, 1) << "at " << c.t << " ms";
         EXPECT_EQ(calls_at_swap, static_cast<long>(log.size())) << "swap is last, at " << c.t << " ms";
     }

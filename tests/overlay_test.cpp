@@ -13,6 +13,7 @@
 #include "platform/vardel.h"
 #include "support/gl_test.h"
 #include "support/overlay_calls.h"
+#include "support/show_calls.h"
 
 namespace {
 
@@ -42,13 +43,36 @@ TEST_F(Overlay, SendsOneFixedSequenceWhateverTheDepth)
         recorder::start();
         draw_overlay(slot, depth);
         const Calls log = recorder::stop();
-        EXPECT_EQ(described_as_asked(log), described_as_asked(overlay_calls(texture_table[slot], true, depth))) << "depth " << depth;
+        EXPECT_EQ(described(log), described(overlay_calls(texture_table[slot], true, depth))) << "depth " << depth;
     }
     // The intro's variant before its clock moves: the same without the move.
     recorder::start();
     draw_overlay_untranslated(slot);
     const Calls log = recorder::stop();
-    EXPECT_EQ(described_as_asked(log), described_as_asked(overlay_calls(texture_table[slot], false, 0.0f)));
+    EXPECT_EQ(described(log), described(overlay_calls(texture_table[slot], false, 0.0f)));
+}
+
+TEST_F(Overlay, SendsOneFlatQuadFacingTheEyeWithEachCornerOfTheImage)
+{
+    // Where the corners lie and which way up the image is, the pixel tests
+    // below show; here, that it is one flat quad with the whole image.
+    const Calls quad = overlay_quad_calls(42);
+    ASSERT_EQ(quad.size(), 12u);
+    EXPECT_EQ(recorder::describe(quad[0]), "EnableTexture(42)");
+    EXPECT_EQ(recorder::describe(quad[1]), "glBegin(GL_QUADS)");
+    EXPECT_EQ(recorder::describe(quad[2]), "glNormal3f(0, 0, 1)");
+    int corners_seen = 0;
+    for (int corner = 0; corner < 4; ++corner) {
+        const GlCall& tex = quad[3 + 2 * corner];
+        const GlCall& vertex = quad[4 + 2 * corner];
+        ASSERT_EQ(tex.name, "glTexCoord2f");
+        ASSERT_EQ(vertex.name, "glVertex3f");
+        EXPECT_EQ(vertex.args[2], 0.0) << "corner " << corner;
+        EXPECT_TRUE((tex.args[0] == 0 || tex.args[0] == 1) && (tex.args[1] == 0 || tex.args[1] == 1));
+        corners_seen |= 1 << static_cast<int>(tex.args[0] * 2 + tex.args[1]);
+    }
+    EXPECT_EQ(corners_seen, 0xF) << "every corner of the image once";
+    EXPECT_EQ(recorder::describe(quad[11]), "glEnd()");
 }
 
 TEST_F(Overlay, LeavesTheMatrixAsItWasAndTexturingOff)

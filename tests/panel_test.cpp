@@ -83,19 +83,6 @@ TEST(Normalize, ScalesToUnitLengthAndLeavesZeroAndNaNAlone)
 
 using PanelTest = GlTest;
 
-// vardel switches 2-D texturing itself; the panel's own calls are the rest.
-std::vector<GlCall> without_texture_switches(const std::vector<GlCall>& log)
-{
-    std::vector<GlCall> out;
-    for (const GlCall& c : log) {
-        const bool switch_call = (c.name == "glEnable" || c.name == "glDisable") && c.args[0] == GL_TEXTURE_2D;
-        if (!switch_call) {
-            out.push_back(c);
-        }
-    }
-    return out;
-}
-
 TEST_F(PanelTest, SendsOneTexturedLitQuadBetweenOneEnableAndOneDisable)
 {
     const std::uint32_t id = solid_texture(200, 100, 50, 255);
@@ -103,7 +90,7 @@ TEST_F(PanelTest, SendsOneTexturedLitQuadBetweenOneEnableAndOneDisable)
     face_normal = {5, 5, 5};   // recomputed on every call, whatever it held
     recorder::start();
     draw_panel(18);
-    const auto log = without_texture_switches(recorder::stop());
+    const auto log = recorder::stop();
 
     const std::vector<GlCall> want = {
         {"EnableTexture", {double(id)}},

@@ -51,21 +51,7 @@ protected:
         scene_time = time;
         recorder::start();
         scene_puzzle();
-        return without_texture_switches(recorder::stop());
-    }
-
-    // The texture library switches GL_TEXTURE_2D itself inside its enable
-    // and disable; the scene never does, so those calls are left out.
-    static std::vector<GlCall> without_texture_switches(const std::vector<GlCall>& log)
-    {
-        std::vector<GlCall> kept;
-        for (const GlCall& c : log) {
-            const bool switch_2d = (c.name == "glEnable" || c.name == "glDisable") && c.args[0] == GL_TEXTURE_2D;
-            if (!switch_2d) {
-                kept.push_back(c);
-            }
-        }
-        return kept;
+        return recorder::stop();
     }
 
     // Every tile drawn, in drawing order: each is the texture enable, then
@@ -111,28 +97,28 @@ TEST_F(PuzzleScene, DrawsBackdropLightAndMaterialBeforeTheTiles)
     const long swaps = offscreen::swap_count();
     const auto log = frame(-1.0f);   // no tiles: only the frame around them
     const std::vector<std::string> expected = {
-        "glDisable(2929)",      // depth test
-        "glBlendFunc(772, 773)",   // destination alpha
-        "glEnable(3042)",       // blending
+        "glDisable(GL_DEPTH_TEST)",
+        "glBlendFunc(GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA)",   // destination alpha
+        "glEnable(GL_BLEND)",
         "glPushMatrix()", "glLoadIdentity()", "glTranslatef(0, 0, -2.8900001)",
-        "EnableTexture(514)", "glBegin(7)", "glNormal3f(0, 0, 1)",
+        "EnableTexture(514)", "glBegin(GL_QUADS)", "glNormal3f(0, 0, 1)",
         "glTexCoord2f(0, 1)", "glVertex3f(-1.60000002, -1.20000005, 0)",
         "glTexCoord2f(1, 1)", "glVertex3f(1.60000002, -1.20000005, 0)",
         "glTexCoord2f(1, 0)", "glVertex3f(1.60000002, 1.20000005, 0)",
         "glTexCoord2f(0, 0)", "glVertex3f(-1.60000002, 1.20000005, 0)",
         "glEnd()", "glPopMatrix()", "DisableTexture()",
-        "glLightfv(16384, 4608, 0, 0, 0, 1)",   // light 0 ambient black
+        "glLightfv(GL_LIGHT0, GL_AMBIENT, 0, 0, 0, 1)",   // light 0 ambient black
         "glTranslatef(0, 0, 2)",
-        "glLightfv(16384, 4611, 0, 0, 0, 1)",   // position at that origin
-        "glMaterialfv(1028, 4608, 1, 1, 1, 1)",
-        "glMaterialfv(1028, 4609, 1, 1, 1, 1)",
-        "glMaterialfv(1028, 4610, 0, 0, 0, 1)",
-        "glMaterialfv(1028, 5632, 0, 0, 0, 1)",
-        "glMaterialf(1028, 5633, 20)",
-        "glDisable(3042)",
-        "glEnable(2929)",
+        "glLightfv(GL_LIGHT0, GL_POSITION, 0, 0, 0, 1)",   // position at that origin
+        "glMaterialfv(GL_FRONT, GL_AMBIENT, 1, 1, 1, 1)",
+        "glMaterialfv(GL_FRONT, GL_DIFFUSE, 1, 1, 1, 1)",
+        "glMaterialfv(GL_FRONT, GL_SPECULAR, 0, 0, 0, 1)",
+        "glMaterialfv(GL_FRONT, GL_EMISSION, 0, 0, 0, 1)",
+        "glMaterialf(GL_FRONT, GL_SHININESS, 20)",
+        "glDisable(GL_BLEND)",
+        "glEnable(GL_DEPTH_TEST)",
         "glLoadIdentity()",
-        "glDisable(3042)",
+        "glDisable(GL_BLEND)",
     };
     std::vector<std::string> actual;
     for (const GlCall& c : log) {
@@ -161,7 +147,7 @@ TEST_F(PuzzleScene, EachTileIsItsPictureAroundOneQuadAndNothingElse)
     for (std::size_t i = 0; i < 8 * block.size(); ++i) {
         EXPECT_EQ(log[tiles_start + i].name, block[i % block.size()]) << "tile " << i / block.size() + 1;
     }
-    EXPECT_EQ(recorder::describe(log.back()), "glDisable(3042)");
+    EXPECT_EQ(recorder::describe(log.back()), "glDisable(GL_BLEND)");
 }
 
 TEST_F(PuzzleScene, DrawsNoTileOutsideThePhaseRange)

@@ -18,18 +18,6 @@
 
 namespace {
 
-struct Image {
-    int slot;
-    const char* file;
-};
-// The nineteen images by slot; slot 10 has none.
-const Image images[] = {
-    {0, "af.png"},     {1, "sticks8.png"}, {2, "tentacle.png"}, {3, "ts2.png"}, {4, "sticks7.png"},
-    {5, "cubes.png"},  {6, "1.png"},       {7, "2.png"},        {8, "3.png"},   {9, "4.png"},
-    {11, "6.png"},     {12, "7.png"},      {13, "8.png"},       {14, "pz.png"}, {15, "el.png"},
-    {16, "tovl.png"},  {17, "cb.png"},     {18, "ttx.png"},     {19, "cred2.png"},
-};
-
 // Each image is one colour of its own, so a texture read back tells which
 // file it came from.
 std::uint8_t red_of(int slot) { return static_cast<std::uint8_t>(10 * slot + 5); }
@@ -78,13 +66,13 @@ protected:
         GlTest::TearDown();
     }
 
-    // Fills a fresh folder with the nineteen images, spoils some, and runs
+    // Fills a fresh folder with the images of the show's table, spoils some, and runs
     // start-up's render state there. Returns what it wrote on standard error.
     std::string start_up_with(const std::string& name, const std::map<std::string, Bad>& spoiled)
     {
         const std::string folder = dir_ + "/" + name;
         mkdir(folder.c_str(), 0755);
-        for (const Image& image : images) {
+        for (const TextureFile& image : texture_files) {
             const std::string path = folder + "/" + image.file;
             const std::uint8_t red = red_of(image.slot);
             // Big enough that half the file cuts into the image data.
@@ -128,7 +116,8 @@ TEST_F(TextureTable, ReportsExactlyTheImagesThatFailAndLoadsTheRestIntoTheirSlot
     const Case cases[] = {
         {"all present", {}, ""},
         {"ts2 missing", {{"ts2.png", Bad::missing}}, "could not load image ts...\n"},
-        // Spoiled in map (name) order; reported in slot order.
+        // The design's own file names and messages, spoiled in map (name)
+        // order and reported in slot order.
         {"bad in every way",
          {{"cred2.png", Bad::zero_bytes},
           {"el.png", Bad::not_png},
@@ -144,7 +133,7 @@ TEST_F(TextureTable, ReportsExactlyTheImagesThatFailAndLoadsTheRestIntoTheirSlot
     for (const Case& c : cases) {
         EXPECT_EQ(start_up_with(c.name, c.spoiled), c.messages) << c.name;
         EXPECT_EQ(texture_table[10], 0u) << c.name;
-        for (const Image& image : images) {
+        for (const TextureFile& image : texture_files) {
             const TextureId id = texture_table[image.slot];
             if (c.spoiled.count(image.file) != 0) {
                 EXPECT_EQ(id, texture_failed) << c.name << ": " << image.file;

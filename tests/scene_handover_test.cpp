@@ -174,12 +174,11 @@ TEST_F(SceneHandover, EveryFrameKeepsTheDrawingRulesAndEndsWithOneSwap)
 
         recorder::start();
         f.scene();
-        const std::vector<GlCall> all = recorder::stop();
-        const std::vector<GlCall> log = show_calls(all);
+        const std::vector<GlCall> log = recorder::stop();
 
         EXPECT_EQ(first_broken_rule(log), "") << f.name;
         EXPECT_EQ(offscreen::swap_count(), swaps + 1) << f.name;
-        EXPECT_EQ(calls_at_swap, static_cast<long>(all.size())) << f.name << ": nothing may follow the swap";
+        EXPECT_EQ(calls_at_swap, static_cast<long>(log.size())) << f.name << ": nothing may follow the swap";
         EXPECT_EQ(recorder::count(log, "glClearColor"), static_cast<std::size_t>(f.clear_calls)) << f.name;
         EXPECT_EQ(modelview_depth(), entry_depth) << f.name;
         EXPECT_FALSE(enabled(GL_TEXTURE_2D)) << f.name;

@@ -74,32 +74,12 @@ float picked_depth(float t)
     return static_cast<float>(std::sin(static_cast<double>(t)) * 15.0 - 70.0);
 }
 
-std::uint32_t cube_texture()
-{
-    static const std::uint32_t id = solid_texture(200, 120, 40, 255);
-    return id;
-}
-std::uint32_t clear_overlay()
-{
-    static const std::uint32_t id = solid_texture(0, 0, 0, 0);
-    return id;
-}
+std::uint32_t cube_texture() { return slot_texture(slot_sticks8); }
+std::uint32_t overlay_texture() { return slot_texture(slot_tentacle); }
 
-class SpinningCube : public GlTest {
+class SpinningCube : public SceneTest {
 protected:
-    void SetUp() override
-    {
-        GlTest::SetUp();
-        texture_table[1] = cube_texture();
-        texture_table[2] = clear_overlay();
-    }
-    static Frame frame_at(float t)
-    {
-        scene_time = t;
-        recorder::start();
-        scene_spinning_cube();
-        return read_frame(show_calls(recorder::stop()));
-    }
+    static Frame frame_at(float t) { return read_frame(record_scene(scene_spinning_cube, t)); }
     // The translations between the identity and the big cube's rotation:
     // the approach (if any), then the depth.
     static std::vector<std::vector<double>> placement(const Frame& f)
@@ -157,7 +137,7 @@ TEST_F(SpinningCube, DrawsTheFrameInOrder)
         call("glPushMatrix"),
         call("glLoadIdentity"),
         call("glTranslatef", {0, 0, -2.89f}),
-        call("EnableTexture", {double(clear_overlay())}),
+        call("EnableTexture", {double(overlay_texture())}),
     };
     std::size_t released = 0;
     while (released < f.calls.size() && f.calls[released].name != "DisableTexture") {
@@ -353,7 +333,7 @@ TEST_F(SpinningCube, DepthStaysUntilTheNextJumpThroughFramesAndScenes)
         offscreen::set_ticks(s.ms);
         recorder::start();
         offscreen::run_frame();
-        const auto log = show_calls(recorder::stop());
+        const auto log = recorder::stop();
         if (s.depth_from != 0) {
             ASSERT_EQ(offscreen::display_routine(), scene_spinning_cube) << s.ms;
             EXPECT_EQ(depth_of(read_frame(log)), picked_depth(s.depth_from)) << "at " << s.ms;

@@ -33,7 +33,7 @@ TEST_F(TileTest, SendsOneQuadWithItsNormalOnceAndUprightTexture)
         "glLoadIdentity()",
         "glRotatef(0, 0, 0, 1)",
         "glTranslatef(0, 0, -16)",
-        "glBegin(7)",   // GL_QUADS
+        "glBegin(GL_QUADS)",
         "glNormal3f(0, 0, 1)",
         "glTexCoord2f(0, 1)", "glVertex3f(-1, -1, 0)",
         "glTexCoord2f(1, 1)", "glVertex3f(1, -1, 0)",

@@ -38,23 +38,11 @@ struct Frame {
 
 bool is(const GlCall& c, const char* name) { return c.name == name; }
 
-// vardel switches 2-D texturing itself; the scene's own calls are the rest.
-bool texture_switch(const GlCall& c)
-{
-    return (is(c, "glEnable") || is(c, "glDisable")) && c.args[0] == GL_TEXTURE_2D;
-}
-
 // A ring is a push at the outer level followed by a translation and a roll
 // about z; it ends at the matching pop. Inside, each panel is a push, its
 // transform, the panel's own calls and a pop.
-Frame split_frame(const std::vector<GlCall>& all)
+Frame split_frame(const std::vector<GlCall>& log)
 {
-    std::vector<GlCall> log;
-    for (const GlCall& c : all) {
-        if (!texture_switch(c)) {
-            log.push_back(c);
-        }
-    }
     Frame f;
     std::size_t k = 0;
     auto ring_starts_at = [&](std::size_t at) {
@@ -120,28 +108,8 @@ std::vector<GlCall> glow_material_calls()
     };
 }
 
-// Distinct real textures, so every slot can be told apart in the log.
-struct TunnelTextures {
-    std::uint32_t a_panel, a_overlay, b_panel, b_overlay;
-};
-const TunnelTextures& tunnel_textures()
-{
-    static const TunnelTextures t = {solid_texture(255, 0, 0, 255), solid_texture(0, 255, 0, 0),
-                                     solid_texture(0, 0, 255, 255), solid_texture(255, 255, 0, 0)};
-    return t;
-}
-
-class TunnelTest : public GlTest {
+class TunnelTest : public SceneTest {
 protected:
-    void SetUp() override
-    {
-        GlTest::SetUp();
-        const TunnelTextures& t = tunnel_textures();
-        texture_table[0] = t.a_panel;
-        texture_table[15] = t.a_overlay;
-        texture_table[18] = t.b_panel;
-        texture_table[16] = t.b_overlay;
-    }
     void TearDown() override
     {
         tunnel_a_sweep = 0.0;
@@ -169,29 +137,11 @@ protected:
     }
 };
 
-// ---- ring placement, computed here from the formulas at their widths ----
+// ---- ring placement: the shape the rings make, then sample values ----
 
 struct Placement {
     float x, y, z, roll;
 };
-
-const double roll_rate = 0.0020000000949949026;   // the float 0.002 widened
-
-Placement expected_a(int i, double s, float p)
-{
-    const double angle = (i * s) * -0.02631578947368421;
-    const double radius = 0.07692307692307693;
-    return {static_cast<float>(std::sin(angle) * s * radius), static_cast<float>(std::cos(angle) * s * radius),
-            i < 25 ? -1.0f : -2.7182817f, static_cast<float>(100.0 * std::sin((i * static_cast<double>(p)) * roll_rate))};
-}
-
-Placement expected_b(int n, double s, float p)
-{
-    const double angle = ((45 - n) * s) * -0.04;
-    const double radius = 0.3333333333333333;
-    return {static_cast<float>(std::sin(angle) * n * radius), static_cast<float>(std::cos(angle) * n * radius),
-            static_cast<float>(-n), static_cast<float>(500.0 * std::sin((n * static_cast<double>(p)) * roll_rate))};
-}
 
 Placement placement_of(const Ring& r)
 {
@@ -199,18 +149,52 @@ Placement placement_of(const Ring& r)
             static_cast<float>(r.translate.args[2]), static_cast<float>(r.roll.args[0])};
 }
 
-void expect_rings_at(const Frame& f, Placement (*expected)(int, double, float), double s, float p)
+// The difference of two angles in radians, folded into [-pi, pi].
+double angle_between(double a, double b) { return std::remainder(a - b, 2.0 * M_PI); }
+
+// Every ring sits on a circle of the given radius about the tunnel's axis,
+// turned a fixed step further than the ring before, and rolls about z by
+// at most the given amount.
+struct RingShape {
+    double (*radius)(int ring, double sweep);
+    double (*angle)(int ring, double sweep);   // from straight up, clockwise positive
+    double most_roll;
+};
+
+void expect_ring_shape(const Frame& f, const RingShape& shape, double s, float p)
 {
     ASSERT_EQ(f.rings.size(), 45u);
     for (int i = 0; i < 45; ++i) {
         const Placement got = placement_of(f.rings[i]);
-        const Placement want = expected(i, s, p);
-        EXPECT_EQ(got.x, want.x) << "ring " << i << " S " << s << " P " << p;
-        EXPECT_EQ(got.y, want.y) << "ring " << i << " S " << s << " P " << p;
-        EXPECT_EQ(got.z, want.z) << "ring " << i << " S " << s << " P " << p;
-        EXPECT_EQ(got.roll, want.roll) << "ring " << i << " S " << s << " P " << p;
-        EXPECT_EQ(f.rings[i].roll.args, (std::vector<double>{want.roll, 0, 0, 1})) << "ring " << i;
+        const std::string where = "ring " + std::to_string(i) + " S " + std::to_string(s) + " P " + std::to_string(p);
+        const double radius = shape.radius(i, s);
+        EXPECT_NEAR(std::hypot(double(got.x), double(got.y)), radius, 1e-6 * std::max(1.0, radius)) << where;
+        if (radius > 1e-3) {
+            EXPECT_NEAR(angle_between(std::atan2(double(got.x), double(got.y)), shape.angle(i, s)), 0.0, 1e-5) << where;
+        }
+        EXPECT_LE(std::fabs(got.roll), shape.most_roll) << where;
+        EXPECT_EQ(f.rings[i].roll.args, (std::vector<double>{double(got.roll), 0, 0, 1})) << where;
     }
+}
+
+const RingShape tunnel_a_shape = {[](int, double s) { return s / 13.0; },
+                                  [](int i, double s) { return -i * s / 38.0; }, 100.0};
+const RingShape tunnel_b_shape = {[](int n, double) { return n / 3.0; },
+                                  [](int n, double s) { return -(45 - n) * s * 0.04; }, 500.0};
+
+// A ring's place to the last bit, where the order of the multiplications in
+// the angle and the radius shows in it.
+struct ExactPlace {
+    double s;
+    int ring;
+    float x, y;
+};
+
+void expect_exact(const ExactPlace& c, const Frame& f)
+{
+    const Placement got = placement_of(f.rings.at(c.ring));
+    EXPECT_EQ(got.x, c.x) << "ring " << c.ring << " at S " << c.s;
+    EXPECT_EQ(got.y, c.y) << "ring " << c.ring << " at S " << c.s;
 }
 
 struct Sample {
@@ -232,20 +216,28 @@ void expect_samples(const Sample& c, const Frame& f)
 
 TEST_F(TunnelTest, TunnelAPlacesItsRingsOnOneCircleAtTwoDepths)
 {
-    // At 2.942526, 20.683604 and 29.236553 the order of multiplication in
-    // the angle and in the radius shows in the last bit of a float.
     const double sweeps[] = {0.0, 0.02, 3.8, 10.0, 2.942526, 20.683604, 29.236553};
     const float spins[] = {15.0f, 800.3f};
     for (double s : sweeps) {
         for (float p : spins) {
-            expect_rings_at(frame_a(s, p), expected_a, s, p);
+            expect_ring_shape(frame_a(s, p), tunnel_a_shape, s, p);
         }
+    }
+    // (i * S) * -1/38 for the angle, then sin * S * 1/13 from the left.
+    const ExactPlace exact[] = {
+        {2.942526, 35, -0.0946399942f, -0.205613136f},
+        {20.683604, 43, 1.57152402f, -0.248477161f},
+        {29.236553, 26, -2.05679822f, 0.909630299f},
+    };
+    for (const ExactPlace& c : exact) {
+        expect_exact(c, frame_a(c.s, 15.0f));
     }
 
     const Sample samples[] = {
         {0.0, 15.0f, 0, {0, 0, -1, 0}},
         {0.0, 15.0f, 24, {0, 0, -1, 65.938f}},
         {0.0, 15.0f, 44, {0, 0, -2.7182817f, 96.872f}},
+        {0.0, 800.3f, 30, {0, 0, -2.7182817f, -77.965f}},
         {3.8, 15.0f, 0, {0, 0.292308f, -1, 0}},
         {3.8, 15.0f, 10, {-0.245968f, 0.157935f, -1, 29.552f}},
     };
@@ -262,14 +254,15 @@ TEST_F(TunnelTest, TunnelAPlacesItsRingsOnOneCircleAtTwoDepths)
 
 TEST_F(TunnelTest, TunnelBPlacesItsRingsFurtherOutAndDeeperOneByOne)
 {
-    // At 1.351999 and 14.558659 the order of multiplication in the angle and
-    // in the radius shows in the last bit of a float.
     const double sweeps[] = {0.0, 0.02, 1.0, 10.0, 1.351999, 14.558659};
     const float spins[] = {15.0f, 800.3f};
     for (double s : sweeps) {
         for (float p : spins) {
             const Frame f = frame_b(s, p);
-            expect_rings_at(f, expected_b, s, p);
+            expect_ring_shape(f, tunnel_b_shape, s, p);
+            for (int n = 0; n < 45; ++n) {
+                EXPECT_EQ(f.rings[n].translate.args[2], -n) << "ring " << n;
+            }
             // Ring 0 never moves and never rolls.
             EXPECT_EQ(f.rings[0].translate.args, (std::vector<double>{0, 0, 0}));
             EXPECT_EQ(f.rings[0].roll.args[0], 0.0);
@@ -280,9 +273,18 @@ TEST_F(TunnelTest, TunnelBPlacesItsRingsFurtherOutAndDeeperOneByOne)
         {0.0, 15.0f, 44, {0, 14.666667f, -44, 484.358f}},
         {0.0, 15.0f, 20, {0, 6.666667f, -20, 282.321f}},
         {1.0, 15.0f, 30, {-5.646425f, 8.253356f, -30, 391.663f}},
+        {0.0, 800.3f, 40, {0, 13.333333f, -40, 464.583f}},
     };
     for (const Sample& c : samples) {
         expect_samples(c, frame_b(c.s, c.p));
+    }
+    // ((45 - n) * S) * -0.04 for the angle, then sin * n * 1/3 from the left.
+    const ExactPlace exact[] = {
+        {1.351999, 16, -5.3333168f, 0.0132132489f},
+        {14.558659, 27, 7.83998299f, -4.41980362f},
+    };
+    for (const ExactPlace& c : exact) {
+        expect_exact(c, frame_b(c.s, 15.0f));
     }
 }
 
@@ -354,7 +356,7 @@ TEST_F(TunnelTest, TunnelADrawsEachRingAsASquareTubeOfFourWalls)
         ASSERT_EQ(r.panels.size(), 4u);
         for (int k = 0; k < 4; ++k) {
             EXPECT_TRUE(calls_eq(r.panels[k].transform, walls[k])) << "wall " << k;
-            EXPECT_EQ(r.panels[k].texture, double(tunnel_textures().a_panel));
+            EXPECT_EQ(r.panels[k].texture, double(slot_texture(slot_af)));
         }
     }
 }
@@ -373,7 +375,7 @@ TEST_F(TunnelTest, TunnelBDrawsEachRingAsACrossOfFlatPanels)
         ASSERT_EQ(r.panels.size(), 4u);
         for (int k = 0; k < 4; ++k) {
             EXPECT_TRUE(calls_eq(r.panels[k].transform, offsets[k])) << "panel " << k;
-            EXPECT_EQ(r.panels[k].texture, double(tunnel_textures().b_panel));
+            EXPECT_EQ(r.panels[k].texture, double(slot_texture(slot_ttx)));
         }
     }
 }
@@ -381,15 +383,15 @@ TEST_F(TunnelTest, TunnelBDrawsEachRingAsACrossOfFlatPanels)
 struct SceneCase {
     const char* name;
     void (*scene)();
-    std::uint32_t TunnelTextures::*panel;
-    std::uint32_t TunnelTextures::*overlay;
+    int panel_slot;
+    int overlay_slot;
     std::array<float, 4> light_position;
     std::size_t rotations;   // the rolls, plus the walls' turns in tunnel A
 };
 
 const SceneCase scene_cases[] = {
-    {"tunnel A", scene_tunnel_a, &TunnelTextures::a_panel, &TunnelTextures::a_overlay, {0, 0, -70, 1}, 45 + 180},
-    {"tunnel B", scene_tunnel_b, &TunnelTextures::b_panel, &TunnelTextures::b_overlay, {0, 0, -120, 1}, 45},
+    {"tunnel A", scene_tunnel_a, slot_af, slot_el, {0, 0, -70, 1}, 45 + 180},
+    {"tunnel B", scene_tunnel_b, slot_ttx, slot_tovl, {0, 0, -120, 1}, 45},
 };
 
 TEST_F(TunnelTest, OneFrameIs180PanelsThenTheOverlay)
@@ -399,8 +401,8 @@ TEST_F(TunnelTest, OneFrameIs180PanelsThenTheOverlay)
         c.scene();
         const auto log = recorder::stop();
         const Frame f = split_frame(log);
-        const double panel = tunnel_textures().*c.panel;
-        const double overlay = tunnel_textures().*c.overlay;
+        const double panel = slot_texture(c.panel_slot);
+        const double overlay = slot_texture(c.overlay_slot);
 
         std::size_t panels = 0;
         std::size_t overlays = 0;

@@ -51,6 +51,7 @@ struct Gles3 {
     void (*LinkProgram)(unsigned program);
     void (*PixelStorei)(unsigned pname, int param);
     void (*ReadPixels)(int x, int y, int width, int height, unsigned format, unsigned type, void* pixels);
+    void (*Scissor)(int x, int y, int width, int height);
     void (*ShaderSource)(unsigned shader, int count, const char* const* string, const int* length);
     void (*TexImage2D)(unsigned target, int level, int internalformat, int width, int height, int border,
                        unsigned format, unsigned type, const void* pixels);

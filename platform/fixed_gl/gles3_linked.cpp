@@ -52,6 +52,7 @@ Gles3 linked_gles3()
     gl.LinkProgram = glLinkProgram;
     gl.PixelStorei = glPixelStorei;
     gl.ReadPixels = glReadPixels;
+    gl.Scissor = glScissor;
     gl.ShaderSource = glShaderSource;
     gl.TexImage2D = glTexImage2D;
     gl.TexParameteri = glTexParameteri;

@@ -268,9 +268,29 @@ static void append_triangle(const Vertex& a, const Vertex& b, const Vertex& c)
     state.batch.push_back(c);
 }
 
-// The primitive as triangles. A quad (v0, v1, v2, v3) splits along v1-v3,
-// as Mesa splits it, which decides how colours interpolate over a quad whose
-// corners are lit differently; a polygon is a fan about its first vertex.
+// Whether any vertex of the primitive lies outside the view volume, where
+// Mesa clips it.
+static bool needs_clipping(const std::vector<Vertex>& vertices)
+{
+    const Mat4 mvp = multiply(state.projection.current(), state.modelview.current());
+    for (const Vertex& v : vertices) {
+        const float position[4] = {v.position[0], v.position[1], v.position[2], 1.0f};
+        float clip[4];
+        transform_point(mvp, position, clip);
+        const float w = clip[3];
+        if (!(clip[0] >= -w && clip[0] <= w && clip[1] >= -w && clip[1] <= w && clip[2] >= -w && clip[2] <= w)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The primitive as triangles; a polygon is a fan about its first vertex.
+// Which diagonal splits a quad decides how colours interpolate over a quad
+// whose corners are lit differently. Mesa's software pipeline splits along
+// v0-v2 when it draws the primitive straight through and along v1-v3 when
+// it sends it through its clipper, which it does when any vertex lies
+// outside the view volume; the layer does the same.
 static void append_primitive()
 {
     const std::vector<Vertex>& v = state.primitive;
@@ -297,9 +317,16 @@ static void append_primitive()
         }
         break;
     case GL_QUADS:
-        for (std::size_t i = 0; i + 3 < n; i += 4) {
-            append_triangle(v[i], v[i + 1], v[i + 3]);
-            append_triangle(v[i + 1], v[i + 2], v[i + 3]);
+        if (needs_clipping(v)) {
+            for (std::size_t i = 0; i + 3 < n; i += 4) {
+                append_triangle(v[i], v[i + 1], v[i + 3]);
+                append_triangle(v[i + 1], v[i + 2], v[i + 3]);
+            }
+        } else {
+            for (std::size_t i = 0; i + 3 < n; i += 4) {
+                append_triangle(v[i], v[i + 1], v[i + 2]);
+                append_triangle(v[i], v[i + 2], v[i + 3]);
+            }
         }
         break;
     default:
@@ -343,6 +370,45 @@ static Material* materials_for(GLenum face, Material* out[2])
         out[0] = &state.front;
         out[1] = &state.back;
         return out[0];
+    default:
+        return nullptr;
+    }
+}
+
+// The light's values a pname names (four floats), or nullptr.
+static float* light_values(Light& light, GLenum pname)
+{
+    switch (pname) {
+    case GL_AMBIENT:
+        return light.ambient;
+    case GL_DIFFUSE:
+        return light.diffuse;
+    case GL_SPECULAR:
+        return light.specular;
+    case GL_POSITION:
+        return light.position;
+    default:
+        return nullptr;
+    }
+}
+
+// The material's values a pname names and how many floats they are, or
+// nullptr (GL_AMBIENT_AND_DIFFUSE is two of them, so not here).
+static float* material_values(Material& material, GLenum pname, std::size_t& count)
+{
+    count = 4;
+    switch (pname) {
+    case GL_AMBIENT:
+        return material.ambient;
+    case GL_DIFFUSE:
+        return material.diffuse;
+    case GL_SPECULAR:
+        return material.specular;
+    case GL_EMISSION:
+        return material.emission;
+    case GL_SHININESS:
+        count = 1;
+        return &material.shininess;
     default:
         return nullptr;
     }
@@ -590,24 +656,16 @@ void glLightfv(GLenum light, GLenum pname, const GLfloat* params)
         fixed_gl::record_error(GL_INVALID_ENUM);   // the layer has light 0 only
         return;
     }
-    fixed_gl::Light& l = state.light0;
-    switch (pname) {
-    case GL_AMBIENT:
-        std::memcpy(l.ambient, params, sizeof l.ambient);
-        break;
-    case GL_DIFFUSE:
-        std::memcpy(l.diffuse, params, sizeof l.diffuse);
-        break;
-    case GL_SPECULAR:
-        std::memcpy(l.specular, params, sizeof l.specular);
-        break;
-    case GL_POSITION:
-        // Fixed where the model-view puts it now, as GL does.
-        fixed_gl::transform_point(state.modelview.current(), params, l.position);
-        break;
-    default:
+    float* values = fixed_gl::light_values(state.light0, pname);
+    if (values == nullptr) {
         fixed_gl::record_error(GL_INVALID_ENUM);
         return;
+    }
+    if (pname == GL_POSITION) {
+        // Fixed where the model-view puts it now, as GL does.
+        fixed_gl::transform_point(state.modelview.current(), params, values);
+    } else {
+        std::memcpy(values, params, 4 * sizeof(float));
     }
     state.lighting_dirty = true;
 }
@@ -621,23 +679,12 @@ void glGetLightfv(GLenum light, GLenum pname, GLfloat* params)
         fixed_gl::record_error(GL_INVALID_ENUM);
         return;
     }
-    const fixed_gl::Light& l = state.light0;
-    switch (pname) {
-    case GL_AMBIENT:
-        std::memcpy(params, l.ambient, sizeof l.ambient);
-        break;
-    case GL_DIFFUSE:
-        std::memcpy(params, l.diffuse, sizeof l.diffuse);
-        break;
-    case GL_SPECULAR:
-        std::memcpy(params, l.specular, sizeof l.specular);
-        break;
-    case GL_POSITION:
-        std::memcpy(params, l.position, sizeof l.position);
-        break;
-    default:
+    const float* values = fixed_gl::light_values(state.light0, pname);
+    if (values == nullptr) {
         fixed_gl::record_error(GL_INVALID_ENUM);
+        return;
     }
+    std::memcpy(params, values, 4 * sizeof(float));
 }
 
 // Allowed between glBegin and glEnd in GL; the batch is drawn first, and a
@@ -661,30 +708,18 @@ void glMaterialfv(GLenum face, GLenum pname, const GLfloat* params)
         if (m == nullptr) {
             continue;
         }
-        switch (pname) {
-        case GL_AMBIENT:
-            std::memcpy(m->ambient, params, sizeof m->ambient);
-            break;
-        case GL_DIFFUSE:
-            std::memcpy(m->diffuse, params, sizeof m->diffuse);
-            break;
-        case GL_AMBIENT_AND_DIFFUSE:
+        if (pname == GL_AMBIENT_AND_DIFFUSE) {
             std::memcpy(m->ambient, params, sizeof m->ambient);
             std::memcpy(m->diffuse, params, sizeof m->diffuse);
-            break;
-        case GL_SPECULAR:
-            std::memcpy(m->specular, params, sizeof m->specular);
-            break;
-        case GL_EMISSION:
-            std::memcpy(m->emission, params, sizeof m->emission);
-            break;
-        case GL_SHININESS:
-            m->shininess = params[0];
-            break;
-        default:
+            continue;
+        }
+        std::size_t count = 0;
+        float* values = fixed_gl::material_values(*m, pname, count);
+        if (values == nullptr) {
             fixed_gl::record_error(GL_INVALID_ENUM);
             return;
         }
+        std::memcpy(values, params, count * sizeof(float));
     }
     state.lighting_dirty = true;
 }
@@ -707,26 +742,13 @@ void glGetMaterialfv(GLenum face, GLenum pname, GLfloat* params)
         fixed_gl::record_error(GL_INVALID_ENUM);
         return;
     }
-    const fixed_gl::Material& m = face == GL_FRONT ? state.front : state.back;
-    switch (pname) {
-    case GL_AMBIENT:
-        std::memcpy(params, m.ambient, sizeof m.ambient);
-        break;
-    case GL_DIFFUSE:
-        std::memcpy(params, m.diffuse, sizeof m.diffuse);
-        break;
-    case GL_SPECULAR:
-        std::memcpy(params, m.specular, sizeof m.specular);
-        break;
-    case GL_EMISSION:
-        std::memcpy(params, m.emission, sizeof m.emission);
-        break;
-    case GL_SHININESS:
-        params[0] = m.shininess;
-        break;
-    default:
+    std::size_t count = 0;
+    const float* values = fixed_gl::material_values(face == GL_FRONT ? state.front : state.back, pname, count);
+    if (values == nullptr) {
         fixed_gl::record_error(GL_INVALID_ENUM);
+        return;
     }
+    std::memcpy(params, values, count * sizeof(float));
 }
 
 // Smooth (Gouraud) shading only: flat shading is not part of the layer.
@@ -775,6 +797,7 @@ static void set_capability(GLenum cap, bool on)
         break;
     case GL_BLEND:
     case GL_DEPTH_TEST:
+    case GL_SCISSOR_TEST:
         if (state.started) {
             (on ? state.gl.Enable : state.gl.Disable)(cap);
         }
@@ -801,6 +824,7 @@ GLboolean glIsEnabled(GLenum cap)
         return state.texture_2d;
     case GL_BLEND:
     case GL_DEPTH_TEST:
+    case GL_SCISSOR_TEST:
         return state.started ? state.gl.IsEnabled(cap) : GL_FALSE;
     default:
         fixed_gl::record_error(GL_INVALID_ENUM);
@@ -838,6 +862,13 @@ void glViewport(GLint x, GLint y, GLsizei width, GLsizei height)
 {
     if (fixed_gl::before_change() && state.started) {
         state.gl.Viewport(x, y, width, height);
+    }
+}
+
+void glScissor(GLint x, GLint y, GLsizei width, GLsizei height)
+{
+    if (fixed_gl::before_change() && state.started) {
+        state.gl.Scissor(x, y, width, height);
     }
 }
 

@@ -4,7 +4,7 @@
 
 namespace fixed_gl {
 
-static const double degrees_to_radians = 3.14159265358979323846 / 180.0;
+static const double pi = 3.14159265358979323846;
 static const float shortest_rotation_axis = 1.0e-4f;
 
 Mat4 identity()
@@ -81,8 +81,10 @@ static bool rotate_about_coordinate_axis(Mat4& r, float s, float c, float x, flo
 
 void rotate(Mat4& matrix, float degrees, float x, float y, float z)
 {
-    const float s = static_cast<float>(std::sin(degrees * degrees_to_radians));
-    const float c = static_cast<float>(std::cos(degrees * degrees_to_radians));
+    // As Mesa rounds it: (angle * pi) / 180 in double, its sine in float.
+    const float radians = static_cast<float>(degrees * pi / 180.0);
+    const float s = std::sin(radians);
+    const float c = std::cos(radians);
     Mat4 r = identity();
     if (!rotate_about_coordinate_axis(r, s, c, x, y, z)) {
         const float length = std::sqrt(x * x + y * y + z * z);
@@ -111,7 +113,7 @@ void rotate(Mat4& matrix, float degrees, float x, float y, float z)
 
 Mat4 perspective(double fovy_degrees, double aspect, double z_near, double z_far)
 {
-    const double half_angle = fovy_degrees / 2.0 * degrees_to_radians;
+    const double half_angle = fovy_degrees / 2.0 * pi / 180.0;
     const double depth = z_far - z_near;
     const double sine = std::sin(half_angle);
     Mat4 p = identity();

@@ -1,9 +1,10 @@
 // make_assets' output, judged as the show uses it: the
-// nineteen pictures by name, size and colour type; overlays mostly clear,
+// nineteen pictures of the show's table by name, size and colour type; overlays mostly clear,
 // cards and tiles opaque, tunnel panels glowing on black, the two cube
 // faces far apart; the music long enough, stereo at 44.1 kHz, never
 // clipped, present in every scene, silent after the credits' fade and at
-// both ends of its loop; and a second run giving the same bytes. The files
+// both ends of its loop; a second run giving the same bytes; and the list
+// of the show's files that the scripts read. The files
 // judged are those the build made (build/show); only the last test runs the
 // tool again, since a run takes seconds.
 #include <gtest/gtest.h>
@@ -13,14 +14,19 @@
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "runtime/show_table.h"
 
 namespace fs = std::filesystem;
 
@@ -96,7 +102,7 @@ enum class Use {
 };
 
 struct PictureCase {
-    const char* file;
+    int slot;
     int width;
     int height;
     int colour_type;
@@ -107,17 +113,28 @@ const int rgb = PNG_COLOR_TYPE_RGB;
 const int rgba = PNG_COLOR_TYPE_RGB_ALPHA;
 
 const PictureCase pictures[] = {
-    {"af.png", 256, 256, rgb, Use::panel},          {"sticks8.png", 256, 256, rgb, Use::opaque},
-    {"tentacle.png", 1024, 768, rgba, Use::overlay}, {"ts2.png", 1024, 768, rgb, Use::opaque},
-    {"sticks7.png", 256, 256, rgb, Use::opaque},    {"cubes.png", 1024, 768, rgba, Use::overlay},
-    {"1.png", 256, 256, rgb, Use::opaque},          {"2.png", 256, 256, rgb, Use::opaque},
-    {"3.png", 256, 256, rgb, Use::opaque},          {"4.png", 256, 256, rgb, Use::opaque},
-    {"6.png", 256, 256, rgb, Use::opaque},          {"7.png", 256, 256, rgb, Use::opaque},
-    {"8.png", 256, 256, rgb, Use::opaque},          {"pz.png", 1024, 768, rgb, Use::opaque},
-    {"el.png", 1024, 768, rgba, Use::overlay},      {"tovl.png", 1024, 768, rgba, Use::overlay},
-    {"cb.png", 1024, 768, rgba, Use::overlay},      {"ttx.png", 256, 256, rgb, Use::panel},
-    {"cred2.png", 1024, 768, rgb, Use::opaque},
+    {slot_af, 256, 256, rgb, Use::panel},          {slot_sticks8, 256, 256, rgb, Use::opaque},
+    {slot_tentacle, 1024, 768, rgba, Use::overlay}, {slot_ts2, 1024, 768, rgb, Use::opaque},
+    {slot_sticks7, 256, 256, rgb, Use::opaque},    {slot_cubes, 1024, 768, rgba, Use::overlay},
+    {slot_tile_1, 256, 256, rgb, Use::opaque},     {slot_tile_2, 256, 256, rgb, Use::opaque},
+    {slot_tile_3, 256, 256, rgb, Use::opaque},     {slot_tile_4, 256, 256, rgb, Use::opaque},
+    {slot_tile_6, 256, 256, rgb, Use::opaque},     {slot_tile_7, 256, 256, rgb, Use::opaque},
+    {slot_tile_8, 256, 256, rgb, Use::opaque},     {slot_pz, 1024, 768, rgb, Use::opaque},
+    {slot_el, 1024, 768, rgba, Use::overlay},      {slot_tovl, 1024, 768, rgba, Use::overlay},
+    {slot_cb, 1024, 768, rgba, Use::overlay},      {slot_ttx, 256, 256, rgb, Use::panel},
+    {slot_cred2, 1024, 768, rgb, Use::opaque},
 };
+
+// The file the show loads into a slot, or "" if none.
+std::string slot_file(int slot)
+{
+    for (const TextureFile& texture : texture_files) {
+        if (texture.slot == slot) {
+            return texture.file;
+        }
+    }
+    return "";
+}
 
 template <typename Test>
 double share_of_pixels(const Image& image, Test test)
@@ -146,9 +163,12 @@ double centre_clear_share(const Image& image)
 
 TEST_F(MadeAssets, EveryPictureHasItsNameSizeColourTypeAndTheLookItsSceneNeeds)
 {
+    ASSERT_EQ(std::size(pictures), static_cast<std::size_t>(texture_file_count)) << "a case for every image the show loads";
     for (const PictureCase& c : pictures) {
-        SCOPED_TRACE(c.file);
-        const Image image = read_png(folder / c.file);
+        const std::string file = slot_file(c.slot);
+        SCOPED_TRACE(file);
+        ASSERT_FALSE(file.empty()) << "slot " << c.slot << " holds no image";
+        const Image image = read_png(folder / file);
         ASSERT_FALSE(image.rgba.empty()) << "missing or not a valid PNG";
         EXPECT_EQ(image.width, c.width);
         EXPECT_EQ(image.height, c.height);
@@ -201,8 +221,8 @@ std::vector<double> mean_colour(const Image& image)
 TEST_F(MadeAssets, TheTwoCubeFacesAreFarApartInColour)
 {
     // Neighbours in the lattice's chequer must be told apart at a glance.
-    const std::vector<double> eight = mean_colour(read_png(folder / "sticks8.png"));
-    const std::vector<double> seven = mean_colour(read_png(folder / "sticks7.png"));
+    const std::vector<double> eight = mean_colour(read_png(folder / slot_file(slot_sticks8)));
+    const std::vector<double> seven = mean_colour(read_png(folder / slot_file(slot_sticks7)));
     const double distance =
         std::sqrt(std::pow(eight[0] - seven[0], 2) + std::pow(eight[1] - seven[1], 2) + std::pow(eight[2] - seven[2], 2));
     EXPECT_GT(distance, 0.4) << "mean colours (" << eight[0] << ", " << eight[1] << ", " << eight[2] << ") and ("
@@ -212,7 +232,7 @@ TEST_F(MadeAssets, TheTwoCubeFacesAreFarApartInColour)
 TEST_F(MadeAssets, TitleAndCreditsHaveLetteringThatStandsOutFromTheirGround)
 {
     // Legible: a clear share of near-white lettering over a dark ground.
-    for (const char* file : {"ts2.png", "cred2.png"}) {
+    for (const std::string& file : {slot_file(slot_ts2), slot_file(slot_cred2)}) {
         SCOPED_TRACE(file);
         const Image image = read_png(folder / file);
         ASSERT_FALSE(image.rgba.empty());
@@ -257,6 +277,16 @@ Music decode(const fs::path& file)
     return music;
 }
 
+// Where the scenes start, in seconds, worked out by the compiler from the
+// show's table (the test links none of the show's code).
+template <std::size_t... Scene>
+constexpr std::array<double, scene_count> scene_starts_in_seconds(std::index_sequence<Scene...>)
+{
+    return {(window_start(static_cast<int>(Scene)) / 1000.0)...};
+}
+constexpr std::array<double, scene_count> scene_starts =
+    scene_starts_in_seconds(std::make_index_sequence<scene_count>{});
+
 double rms(const Music& m, double from, double to)
 {
     const std::size_t a = static_cast<std::size_t>(from * m.rate);
@@ -270,7 +300,7 @@ double rms(const Music& m, double from, double to)
 
 TEST_F(MadeAssets, TheMusicFillsTheShowUnclippedAndFallsSilentWithTheCredits)
 {
-    const Music m = decode(folder / "0409.ogg");
+    const Music m = decode(folder / music_file);
     ASSERT_EQ(m.channels, 2);
     ASSERT_EQ(m.rate, 44100);
     EXPECT_GE(m.left.size(), 225u * 44100u) << "shorter than the show";
@@ -281,15 +311,16 @@ TEST_F(MadeAssets, TheMusicFillsTheShowUnclippedAndFallsSilentWithTheCredits)
     EXPECT_LT(peak, 1.0f) << "clipped";
     EXPECT_GT(peak, 0.5f) << "far too quiet";
 
-    // Every scene has music: no section falls near silent.
-    const double changes[] = {0.0, 13.0, 52.0, 84.5, 115.0, 136.0, 168.6, 205.0, 212.0};
-    for (int i = 0; i + 1 < 9; ++i) {
+    // Every scene has music up to the credits' fade: no section falls near silent.
+    std::vector<double> changes(scene_starts.begin(), scene_starts.end());
+    changes.push_back(credits_hold_end / 1000.0);
+    for (std::size_t i = 0; i + 1 < changes.size(); ++i) {
         SCOPED_TRACE(changes[i]);
         EXPECT_GT(rms(m, changes[i] + 0.5, changes[i + 1] - 0.5), 0.02);
     }
-    // The credits' fade ends at 217 s: silence from there to the end, and
-    // a loop that starts from silence, so end and start join without a click.
-    EXPECT_LT(rms(m, 217.5, m.left.size() / 44100.0), 1e-4);
+    // Silence from the end of the credits' fade to the end, and a loop that
+    // starts from silence, so end and start join without a click.
+    EXPECT_LT(rms(m, credits_fade_end / 1000.0 + 0.5, m.left.size() / 44100.0), 1e-4);
     for (std::size_t i = 0; i < 8; ++i) {
         EXPECT_LT(std::fabs(m.left[i]) + std::fabs(m.right[i]), 1e-3) << "frame " << i;
         const std::size_t last = m.left.size() - 1 - i;
@@ -308,8 +339,26 @@ TEST_F(MadeAssets, ASecondRunWritesTheSameBytes)
         ++files;
         EXPECT_EQ(slurp(entry.path()), slurp(folder / entry.path().filename())) << "differs from the build's run";
     }
-    EXPECT_EQ(files, 20u) << "nineteen pictures and the music";
+    EXPECT_EQ(files, static_cast<std::size_t>(texture_file_count) + 1) << "the pictures and the music";
     fs::remove_all(again);
+}
+
+// ---- the list the scripts read ----
+
+TEST(ShowFileList, ListsEveryImageWithItsMessageInSlotOrderThenTheMusic)
+{
+    const fs::path list = fs::absolute("show-files-" + std::to_string(getpid()) + ".tsv");
+    const std::string command = std::string(MAKE_ASSETS_PROGRAM) + " --list '" + list.string() + "'";
+    const int raw = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << command;
+    std::string expected;
+    for (const TextureFile& texture : texture_files) {
+        expected += std::string("image\t") + texture.file + "\t" + texture.message + "\n";
+    }
+    expected += std::string("music\t") + music_file + "\n";
+    EXPECT_EQ(slurp(list), expected);
+    EXPECT_FALSE(fs::exists(list.string() + ".tmp")) << "the temporary file was left behind";
+    fs::remove(list);
 }
 
 }  // namespace

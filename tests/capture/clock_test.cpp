@@ -1,4 +1,4 @@
-// The capture's clock: every frame on a whole millisecond, no drift over the
+// The player's clock: every frame on a whole millisecond, no drift over the
 // show, and the frame driver switching scenes on the frames the clock says.
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>
@@ -9,12 +9,12 @@
 #include "platform/offscreen_host.h"
 #include "runtime/demo_state.h"
 #include "scenes/scenes.h"
-#include "tools/capture/clock.h"
+#include "platform/player.h"
 #include "tools/capture/options.h"
 
-using capture::first_frame_at_or_after;
-using capture::frame_time_ms;
-using capture::show_length_ms;
+using player::first_frame_at_or_after;
+using player::frame_time_ms;
+using player::show_length_ms;
 
 namespace {
 

@@ -25,7 +25,7 @@ for kind in "${kinds[@]}"; do
     for file in "${IMAGE_FILES[@]:1}"; do
         to_make+=(one-pixel "$run/show/$file")
     done
-    to_make+=("$kind" "$run/show/af.png")
+    to_make+=("$kind" "$run/show/${IMAGE_FILES[0]}")
 done
 "$MAKE_ODD_FILE" "${to_make[@]}"
 check_alone() {
@@ -34,7 +34,7 @@ check_alone() {
     wait_program 120
     [ "$STATUS" = 0 ] || fail "$kind alone: the show ended with status $STATUS"
     if [ -n "${refused[$kind]:-}" ]; then
-        diff <(echo "could not load image af...") "$run/stderr" || fail "$kind alone: wrong messages"
+        diff <(echo "${IMAGE_MESSAGES[0]}") "$run/stderr" || fail "$kind alone: wrong messages"
     else
         diff /dev/null "$run/stderr" || fail "$kind alone: a valid image was refused or something was said"
     fi
@@ -62,7 +62,7 @@ expected=""
 to_make=()
 for i in "${!IMAGE_FILES[@]}"; do
     to_make+=("${together[$i]}" "$run/show/${IMAGE_FILES[$i]}")
-    [ -n "${refused[${together[$i]}]:-}" ] && expected+="could not load image ${IMAGE_MESSAGE_NAMES[$i]}..."$'\n'
+    [ -n "${refused[${together[$i]}]:-}" ] && expected+="${IMAGE_MESSAGES[$i]}"$'\n'
 done
 "$MAKE_ODD_FILE" "${to_make[@]}"
 start_xvfb 640x480

@@ -1,7 +1,8 @@
 # Shared by the end-to-end tests: a private Xvfb server, the program run in
 # a folder of the test's own, and what it left behind.
 #   $1: the ostrel binary   $2: the display-log preload library
-#   $3: the folder the build made the show in   $4: make_odd_file, which
+#   $3: the folder the build made the show in (the build's list of the
+#   show's files, show-files.tsv, lies beside it)   $4: make_odd_file, which
 #   makes odd files under image names
 set -euo pipefail
 
@@ -22,9 +23,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The images in slot order (IMAGE_FILES), and the name each one's message gives.
+# The images in slot order (IMAGE_FILES), each one's message (IMAGE_MESSAGES)
+# and the music (MUSIC_FILE).
 source "$(dirname "${BASH_SOURCE[0]}")/../support/odd_show.sh"
-IMAGE_MESSAGE_NAMES=(af sticks8 tentacle ts sticks7 cubes 1 2 3 4 6 7 8 pz el tovl cb ttx cred)
+read_show_files "$(dirname "${3:?the folder the build made the show in}")/show-files.tsv"
 ALL_SCENES="intro tunnel_a spinning_cube cube_lattice puzzle tunnel_b blobs outro"
 
 # A command prefix that runs the program as an ordinary user: root reads a
@@ -122,9 +124,7 @@ wait_full_screen() {
 
 # The nineteen messages of a start with every image missing, in slot order.
 all_missing_messages() {
-    for name in "${IMAGE_MESSAGE_NAMES[@]}"; do
-        echo "could not load image ${name}..."
-    done
+    printf '%s\n' "${IMAGE_MESSAGES[@]}"
 }
 
 # The scenes the program registered, by name, in order of registration

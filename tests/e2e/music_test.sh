@@ -25,7 +25,7 @@ sounding_kinds="cut short"
 
 for kind in $silent_kinds $sounding_kinds; do
     mkdir -p "$WORK/$kind/show"
-    "make_$kind" "$WORK/$kind/show/0409.ogg"
+    "make_$kind" "$WORK/$kind/show/$MUSIC_FILE"
 done
 declare -A pid
 for kind in $silent_kinds $sounding_kinds; do

@@ -4,12 +4,11 @@
 source "$(dirname "$0")/lib.sh"
 
 made=${3:?the folder the build made the show in}
-for name in af sticks8 tentacle ts2 sticks7 cubes 1 2 3 4 6 7 8 pz el tovl cb ttx cred2; do
-    [ -s "$made/$name.png" ] || fail "the build made no $name.png in $made"
-done
-[ -s "$made/0409.ogg" ] || fail "the build made no 0409.ogg in $made"
 mkdir -p "$WORK/show"
-cp "$made"/*.png "$made/0409.ogg" "$WORK/show/"
+for file in "${IMAGE_FILES[@]}" "$MUSIC_FILE"; do
+    [ -s "$made/$file" ] || fail "the build made no $file in $made"
+    cp "$made/$file" "$WORK/show/"
+done
 
 start_xvfb 640x480
 start_program env SDL_AUDIODRIVER=dummy

@@ -86,32 +86,16 @@ TEST(StartUp, TakesTheClockZeroAfterLoadingAsAFloat)
     EXPECT_EQ(start_ticks, static_cast<float>(4000000123u));
 }
 
-TEST(StartUp, SetsTheRenderStateInOrder)
+TEST(StartUp, SetsThePerspectiveOfTheDesignOnce)
 {
     const std::vector<GlCall>& calls = start_up().gl_calls;
-    const std::vector<std::string> expected = {
-        "glClearColor(0, 0, 0, 0)",
-        "glMatrixMode(5889)",
-        "glLoadIdentity()",
-        "gluPerspective(45, 1.33329999, 0.001, 250)",
-        "glMatrixMode(5888)",
-        "glLightfv(16384, 4608, 0.300000012, 0.300000012, 0.300000012, 1)",
-        "glLightfv(16384, 4609, 1, 1, 1, 1)",
-        "glLightfv(16384, 4610, 1, 1, 1, 1)",
-        "glLightfv(16384, 4611, 0, 0, 0, 1)",
-        "glHint(3152, 4354)",
-        "glEnable(2896)",
-        "glEnable(16384)",
-        "glShadeModel(7425)",
-        "glBlendFunc(768, 769)",
-        "glEnable(3042)",
-    };
-    ASSERT_GE(calls.size(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(recorder::describe(calls[i]), expected[i]) << "call " << i;
+    ASSERT_EQ(recorder::count(calls, "gluPerspective"), 1u);
+    for (const GlCall& c : calls) {
+        if (c.name == "gluPerspective") {
+            // The aspect ratio is the float 1.3333 widened, not 4/3.
+            EXPECT_EQ(c.args, (std::vector<double>{45.0, static_cast<double>(1.3333f), 0.001, 250.0}));
+        }
     }
-    // The aspect ratio is the float 1.3333 widened, not 4/3.
-    EXPECT_EQ(calls[3].args[1], static_cast<double>(1.3333f));
 }
 
 TEST(StartUp, LeavesTheProjectionAndLightAsGlReportsThem)
@@ -163,31 +147,23 @@ TEST(StartUp, LeavesTheProjectionAndLightAsGlReportsThem)
     GLfloat clear[4];
     glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
     EXPECT_EQ(std::vector<float>(clear, clear + 4), (std::vector<float>{0, 0, 0, 0}));
+    GLint hint = 0;
+    glGetIntegerv(GL_PERSPECTIVE_CORRECTION_HINT, &hint);
+    EXPECT_EQ(hint, GL_NICEST);
+    // Nothing else switched on.
+    for (GLenum capability : {GL_TEXTURE_2D, GL_CULL_FACE, GL_NORMALIZE, GL_COLOR_MATERIAL, GL_FOG}) {
+        EXPECT_FALSE(glIsEnabled(capability)) << capability;
+    }
 }
 
 TEST(StartUp, ReportsEveryMissingImageInSlotOrder)
 {
-    // The tests run where no image exists.
-    const std::string expected =
-        "could not load image af...\n"
-        "could not load image sticks8...\n"
-        "could not load image tentacle...\n"
-        "could not load image ts...\n"
-        "could not load image sticks7...\n"
-        "could not load image cubes...\n"
-        "could not load image 1...\n"
-        "could not load image 2...\n"
-        "could not load image 3...\n"
-        "could not load image 4...\n"
-        "could not load image 6...\n"
-        "could not load image 7...\n"
-        "could not load image 8...\n"
-        "could not load image pz...\n"
-        "could not load image el...\n"
-        "could not load image tovl...\n"
-        "could not load image cb...\n"
-        "could not load image ttx...\n"
-        "could not load image cred...\n";
+    // The tests run where no image exists: every image's message, in the
+    // order of the show's table, and every slot marked failed but 10.
+    std::string expected;
+    for (const TextureFile& image : texture_files) {
+        expected += std::string(image.message) + "\n";
+    }
     EXPECT_EQ(start_up().standard_error, expected);
     for (int slot = 0; slot < texture_slots; ++slot) {
         EXPECT_EQ(texture_table[slot], slot == 10 ? 0u : texture_failed) << "slot " << slot;

@@ -10,6 +10,10 @@
 namespace recorder {
 
 static bool recording = false;
+// Set while the texture library works inside one of its two switches: the
+// show asks the library, and the GL calls the library makes about it are
+// the library's business (its own tests check their effect on GL).
+static bool inside_texture_library = false;
 static std::vector<GlCall> log;
 
 void start()
@@ -25,6 +29,20 @@ std::vector<GlCall> stop()
 }
 
 const std::vector<GlCall>& calls() { return log; }
+
+std::vector<GlCall> record_apart(void (*draw)())
+{
+    const bool was_recording = recording;
+    std::vector<GlCall> saved;
+    saved.swap(log);
+    recording = true;
+    draw();
+    std::vector<GlCall> made;
+    made.swap(log);
+    log.swap(saved);
+    recording = was_recording;
+    return made;
+}
 
 std::size_t count(const std::vector<GlCall>& calls, const std::string& name)
 {
@@ -44,26 +62,124 @@ std::vector<std::string> names(const std::vector<GlCall>& calls)
     return out;
 }
 
+struct EnumName {
+    double value;
+    const char* name;
+};
+
+#define NAMED(e) {double(e), #e}
+static const EnumName primitive_names[] = {
+    NAMED(GL_POINTS), NAMED(GL_LINES), NAMED(GL_LINE_LOOP), NAMED(GL_LINE_STRIP), NAMED(GL_TRIANGLES),
+    NAMED(GL_TRIANGLE_STRIP), NAMED(GL_TRIANGLE_FAN), NAMED(GL_QUADS), NAMED(GL_QUAD_STRIP), NAMED(GL_POLYGON),
+};
+static const EnumName blend_factor_names[] = {
+    NAMED(GL_ZERO), NAMED(GL_ONE), NAMED(GL_SRC_COLOR), NAMED(GL_ONE_MINUS_SRC_COLOR), NAMED(GL_SRC_ALPHA),
+    NAMED(GL_ONE_MINUS_SRC_ALPHA), NAMED(GL_DST_ALPHA), NAMED(GL_ONE_MINUS_DST_ALPHA), NAMED(GL_DST_COLOR),
+    NAMED(GL_ONE_MINUS_DST_COLOR), NAMED(GL_SRC_ALPHA_SATURATE),
+};
+static const EnumName other_names[] = {
+    NAMED(GL_MODELVIEW), NAMED(GL_PROJECTION), NAMED(GL_TEXTURE),
+    NAMED(GL_DEPTH_TEST), NAMED(GL_BLEND), NAMED(GL_LIGHTING), NAMED(GL_LIGHT0), NAMED(GL_LIGHT1),
+    NAMED(GL_TEXTURE_2D), NAMED(GL_CULL_FACE), NAMED(GL_NORMALIZE), NAMED(GL_COLOR_MATERIAL),
+    NAMED(GL_SCISSOR_TEST), NAMED(GL_FOG), NAMED(GL_ALPHA_TEST), NAMED(GL_STENCIL_TEST),
+    NAMED(GL_PERSPECTIVE_CORRECTION_HINT), NAMED(GL_NICEST), NAMED(GL_FASTEST), NAMED(GL_DONT_CARE),
+    NAMED(GL_SMOOTH), NAMED(GL_FLAT),
+    NAMED(GL_FRONT), NAMED(GL_BACK), NAMED(GL_FRONT_AND_BACK),
+    NAMED(GL_AMBIENT), NAMED(GL_DIFFUSE), NAMED(GL_SPECULAR), NAMED(GL_POSITION), NAMED(GL_EMISSION),
+    NAMED(GL_SHININESS), NAMED(GL_AMBIENT_AND_DIFFUSE),
+};
+static const EnumName clear_bits[] = {
+    NAMED(GL_COLOR_BUFFER_BIT), NAMED(GL_DEPTH_BUFFER_BIT), NAMED(GL_STENCIL_BUFFER_BIT),
+};
+#undef NAMED
+
+template <std::size_t N>
+static std::string enum_name(const EnumName (&names)[N], double value)
+{
+    for (const EnumName& e : names) {
+        if (e.value == value) {
+            return e.name;
+        }
+    }
+    return "";
+}
+
+static std::string number_text(double value)
+{
+    char number[40];
+    std::snprintf(number, sizeof number, "%.9g", value);
+    return number;
+}
+
+static std::string clear_mask_text(double value)
+{
+    std::string text;
+    unsigned int rest = static_cast<unsigned int>(value);
+    for (const EnumName& bit : clear_bits) {
+        const unsigned int b = static_cast<unsigned int>(bit.value);
+        if ((rest & b) != 0) {
+            text += (text.empty() ? "" : " | ") + std::string(bit.name);
+            rest &= ~b;
+        }
+    }
+    return rest == 0 && !text.empty() && double(static_cast<unsigned int>(value)) == value ? text : number_text(value);
+}
+
+// How many leading arguments of a call are GL enums, and of which kind.
+static std::string argument_text(const std::string& call, std::size_t index, double value)
+{
+    static const char* const one_enum[] = {"glMatrixMode", "glEnable", "glDisable", "glShadeModel"};
+    static const char* const two_enums[] = {"glHint", "glLightfv", "glMaterialfv", "glMaterialf"};
+    std::string name;
+    if (call == "glBegin" && index == 0) {
+        name = enum_name(primitive_names, value);
+    } else if (call == "glBlendFunc") {
+        name = enum_name(blend_factor_names, value);
+    } else if (call == "glClear") {
+        return clear_mask_text(value);
+    } else {
+        std::size_t enums = 0;
+        for (const char* c : one_enum) {
+            enums = call == c ? 1 : enums;
+        }
+        for (const char* c : two_enums) {
+            enums = call == c ? 2 : enums;
+        }
+        if (index < enums) {
+            name = enum_name(other_names, value);
+        }
+    }
+    return name.empty() ? number_text(value) : name;
+}
+
 std::string describe(const GlCall& call)
 {
     std::string text = call.name + "(";
     for (std::size_t i = 0; i < call.args.size(); ++i) {
-        char number[40];
-        std::snprintf(number, sizeof number, "%.9g", call.args[i]);
-        text += (i ? ", " : "") + std::string(number);
+        text += (i ? ", " : "") + argument_text(call.name, i, call.args[i]);
     }
     return text + ")";
 }
 
 static void record(const char* name, std::initializer_list<double> args)
 {
-    if (recording) {
+    if (recording && !inside_texture_library) {
         log.push_back(GlCall{name, std::vector<double>(args)});
     }
 }
 
+// Runs one of the library's switches with the recording paused.
+template <typename Call>
+static void inside_library(Call call)
+{
+    inside_texture_library = true;
+    call();
+    inside_texture_library = false;
+}
+
 }  // namespace recorder
 
+using recorder::inside_library;
 using recorder::record;
 
 // Each wrapper records, then calls the real function.
@@ -103,16 +219,17 @@ FORWARD(void, glMaterialf, (GLenum f, GLenum p, GLfloat v), (f, p, v), double(f)
 FORWARD(void, gluPerspective, (GLdouble fov, GLdouble aspect, GLdouble n, GLdouble f), (fov, aspect, n, f), fov, aspect, n, f)
 
 // The texture library's two switches, wrapped by their C++ symbol names and
-// recorded as "EnableTexture" and "DisableTexture".
+// recorded as "EnableTexture" and "DisableTexture"; what they do inside is
+// not recorded.
 extern "C" void __real__ZN6vardel13EnableTextureEj(std::uint32_t id);
 extern "C" void __wrap__ZN6vardel13EnableTextureEj(std::uint32_t id)
 {
     record("EnableTexture", {double(id)});
-    __real__ZN6vardel13EnableTextureEj(id);
+    inside_library([id] { __real__ZN6vardel13EnableTextureEj(id); });
 }
 extern "C" void __real__ZN6vardel14DisableTextureEv();
 extern "C" void __wrap__ZN6vardel14DisableTextureEv()
 {
     record("DisableTexture", {});
-    __real__ZN6vardel14DisableTextureEv();
+    inside_library([] { __real__ZN6vardel14DisableTextureEv(); });
 }

@@ -45,6 +45,33 @@ void GlTest::SetUp()
     texture_table[10] = 0;
 }
 
+std::uint32_t slot_texture(int slot)
+{
+    static std::uint32_t ids[texture_slots] = {};
+    if (ids[slot] == 0) {
+        // One opaque colour a slot, each its own.
+        ids[slot] = solid_texture(static_cast<std::uint8_t>(10 * slot + 5), static_cast<std::uint8_t>(250 - 10 * slot),
+                                  static_cast<std::uint8_t>(slot % 2 ? 60 : 190), 255);
+    }
+    return ids[slot];
+}
+
+void SceneTest::SetUp()
+{
+    GlTest::SetUp();
+    for (const TextureFile& image : texture_files) {
+        texture_table[image.slot] = slot_texture(image.slot);
+    }
+}
+
+std::vector<GlCall> SceneTest::record_scene(void (*scene)(), float t)
+{
+    scene_time = t;
+    recorder::start();
+    scene();
+    return recorder::stop();
+}
+
 void GlTest::TearDown()
 {
     recorder::stop();

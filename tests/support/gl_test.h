@@ -26,6 +26,18 @@ protected:
     void TearDown() override;
 };
 
+// For the scenes and the primitives that bind the show's pictures: every
+// slot but 10 holds a texture of its own, made once, so the id a recorded
+// EnableTexture names tells which picture was bound.
+class SceneTest : public GlTest {
+protected:
+    void SetUp() override;
+    // The calls of one frame of a scene at show time t.
+    static std::vector<GlCall> record_scene(void (*scene)(), float t);
+};
+// The texture SceneTest puts in a slot.
+std::uint32_t slot_texture(int slot);
+
 std::array<float, 16> modelview_matrix();
 std::array<float, 4> light0_position();        // in eye space, as GL stores it
 std::array<float, 4> light0(GLenum colour);     // GL_AMBIENT, GL_DIFFUSE, GL_SPECULAR

@@ -1,8 +1,23 @@
-# Sourced by the end-to-end tests and the checks in tools/check: the
-# nineteen image files in slot order, and a show folder with an odd kind of
-# file (see make_odd_file --list) under each name.
-IMAGE_FILES=(af.png sticks8.png tentacle.png ts2.png sticks7.png cubes.png 1.png 2.png 3.png 4.png
-             6.png 7.png 8.png pz.png el.png tovl.png cb.png ttx.png cred2.png)
+# Sourced by the end-to-end tests and the checks in tools/check: the show's
+# files as the build lists them from the show's table, and a show folder
+# with an odd kind of file (see make_odd_file --list) under each image name.
+
+# read_show_files LIST (the build's show-files.tsv): the image files in slot
+# order (IMAGE_FILES), the message each one's failure gives (IMAGE_MESSAGES)
+# and the music (MUSIC_FILE).
+read_show_files() {
+    local kind file message
+    IMAGE_FILES=()
+    IMAGE_MESSAGES=()
+    MUSIC_FILE=""
+    while IFS=$'\t' read -r kind file message; do
+        case $kind in
+            image) IMAGE_FILES+=("$file"); IMAGE_MESSAGES+=("$message") ;;
+            music) MUSIC_FILE=$file ;;
+        esac
+    done < "$1"
+    [ ${#IMAGE_FILES[@]} -gt 0 ] && [ -n "$MUSIC_FILE" ] || { echo "no show files listed in $1" >&2; return 1; }
+}
 
 # One kind a slot, refused and valid mixed; "unreadable" is left out, as
 # root, who runs these, reads it all the same.

@@ -1,6 +1,4 @@
-// The calls the show's own code makes, without those the texture library
-// makes inside EnableTexture and DisableTexture (they pass through the
-// same recorder).
+// Helpers for comparing the calls a test recorded with the calls expected.
 #pragma once
 
 #include <GL/gl.h>
@@ -10,21 +8,6 @@
 #include <vector>
 
 #include "support/gl_recorder.h"
-
-inline std::vector<GlCall> show_calls(const std::vector<GlCall>& log)
-{
-    std::vector<GlCall> out;
-    bool inside_library = false;
-    for (const GlCall& c : log) {
-        const bool texture_switch = (c.name == "glEnable" || c.name == "glDisable") &&
-                                    c.args.size() == 1 && c.args[0] == GL_TEXTURE_2D;
-        if (!(inside_library && texture_switch)) {
-            out.push_back(c);
-        }
-        inside_library = c.name == "EnableTexture" || c.name == "DisableTexture";
-    }
-    return out;
-}
 
 // One expected call as the recorder describes it, for comparing sequences.
 inline std::string call(const std::string& name, std::initializer_list<double> args = {})

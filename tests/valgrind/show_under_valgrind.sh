@@ -4,8 +4,8 @@
 # with status 0 after every scene, and valgrind must report no error and no
 # leak ("definitely" or "indirectly" lost). ostrel.supp silences only the
 # GL driver, X, SDL and the loader, never the program's own code.
-#   $1: ostrel   $2: the display-log preload library   $3: (unused: the
-#   build's show folder, as for the end-to-end tests)   $4: make_odd_file
+#   $1: ostrel   $2: the display-log preload library   $3: the build's
+#   show folder (beside it, the list of the show's files)   $4: make_odd_file
 #   $5: where to keep valgrind's log (optional)
 source "$(dirname "$0")/../e2e/lib.sh"
 

@@ -13,13 +13,12 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/offscreen_host.h"
-#include "runtime/demo_state.h"
+#include "platform/player.h"
+#include "runtime/show_table.h"
 #include "tools/capture/options.h"
 #include "tools/capture/picture.h"
 #include "tools/capture/plan.h"
 #include "tools/capture/progress.h"
-#include "tools/capture/scene_names.h"
 #include "tools/capture/show_folder.h"
 #include "tools/capture/storyboard.h"
 #include "tools/capture/video.h"
@@ -28,8 +27,6 @@ namespace fs = std::filesystem;
 using namespace capture;
 
 namespace {
-
-const char* const default_music = "0409.ogg";   // the program's own sound track
 
 // An output as the user named it, and where it really goes (made absolute
 // before the capture moves into the show folder).
@@ -43,6 +40,7 @@ struct OutputPath {
 struct Capture {
     Options options;
     Plan plan;
+    std::size_t next_planned = 0;   // the planned frame the player plays next
     const PlannedFrame* current = nullptr;
     OutputPath frame_dir, sequence_dir, storyboard, video_path;
     VideoPipe video;
@@ -104,15 +102,23 @@ void write_still(const Picture& frame, std::uint32_t time_ms, const char* scene)
     std::fflush(stdout);
 }
 
-// Called inside every buffer swap, with the finished frame in the back buffer.
-void take_frame()
+// The player plays the plan's frames in the plan's order.
+player::Draw choose_frame(const player::Frame& played)
 {
-    const PlannedFrame& f = *run.current;
+    if (run.next_planned >= run.plan.frames.size() || run.plan.frames[run.next_planned].time_ms != played.time_ms) {
+        fail("the player and the plan disagree at " + format_time(played.time_ms));
+    }
+    run.current = &run.plan.frames[run.next_planned++];
+    return player::Draw::whole;
+}
+
+void keep_frame(const PlannedFrame& f)
+{
     if (!f.still && f.range_index < 0 && f.board_cell < 0) {
         return;   // drawn for what comes after it, never seen
     }
-    const Picture frame = picture_from_rgba(offscreen::read_pixels(), offscreen::width(), offscreen::height());
-    const char* scene = scene_name(offscreen::display_routine());
+    const Picture frame = picture_from_rgba(player::frame_pixels(), player::width(), player::height());
+    const char* scene = scene_name(player::display_routine());
     std::string error;
     if (f.still) {
         write_still(frame, f.time_ms, scene);
@@ -132,6 +138,13 @@ void take_frame()
         cell.thumb = shrink_picture(frame, board_thumb_width, run.thumb_height);
         cell.label = format_time(f.time_ms) + "  " + scene;
     }
+}
+
+// Called inside every buffer swap, with the finished frame in the back buffer.
+void take_frame(const player::Frame& played)
+{
+    keep_frame(*run.current);
+    progress_step(run.progress, played.time_ms);
 }
 
 // Closes the video, lays out the storyboard and reports; runs once, either
@@ -217,11 +230,11 @@ void choose_music(VideoSettings& settings, const std::string& given_music)
     } else if (!given_music.empty()) {
         settings.music = given_music;
         run.video_note = ", music from " + o.music_path;
-    } else if (access(default_music, R_OK) == 0) {
-        settings.music = fs::absolute(default_music).string();
-        run.video_note = std::string(", music from ") + default_music;
+    } else if (access(music_file, R_OK) == 0) {
+        settings.music = fs::absolute(music_file).string();
+        run.video_note = std::string(", music from ") + music_file;
     } else {
-        say(std::string("no ") + default_music + " in the show folder, so the video is silent");
+        say(std::string("no ") + music_file + " in the show folder, so the video is silent");
         run.video_note = ", silent";
     }
 }
@@ -286,19 +299,20 @@ int main(int argc, char** argv)
     if (!prepare_outputs()) {
         return 1;
     }
-    if (!o.show_dir.empty() && chdir(o.show_dir.c_str()) != 0) {
-        say("cannot enter the show folder " + o.show_dir);
-        return 1;
-    }
-    if (!offscreen::open(o.width, o.height)) {
-        say("cannot make an offscreen OpenGL context of " + std::to_string(o.width) + "x" +
-            std::to_string(o.height) + " (EGL on Mesa's surfaceless platform)");
+    player::Settings settings;
+    settings.width = o.width;
+    settings.height = o.height;
+    settings.fps = o.fps;
+    settings.show_dir = o.show_dir;
+    settings.last_frame = run.plan.last_grid_frame;
+    settings.moments = run.plan.moments;
+    if (!player::open(settings, error)) {
+        say(error);
         return 1;
     }
     // The program's own start-up: render state, images (and their messages),
-    // callbacks, and the zero of the clock at virtual tick 0.
-    offscreen::set_ticks(0);
-    begin_show();
+    // callbacks, and the zero of the clock.
+    player::start();
 
     signal(SIGPIPE, SIG_IGN);   // a dead ffmpeg shows as a failed write
     if (!o.video_path.empty() && !open_video(given_music)) {
@@ -307,15 +321,9 @@ int main(int argc, char** argv)
     run.thumb_height = board_thumb_height(o.width, o.height);
     run.board.resize(o.storyboard_path.empty() ? 0 : static_cast<std::size_t>(o.board_frames));
     std::atexit(finish_at_exit);
-    offscreen::on_swap(take_frame);
 
     progress_begin(run.progress, static_cast<long>(run.plan.frames.size()), !o.quiet && isatty(STDERR_FILENO));
-    for (const PlannedFrame& frame : run.plan.frames) {
-        run.current = &frame;
-        offscreen::set_ticks(frame.time_ms);
-        offscreen::run_frame();
-        progress_step(run.progress, frame.time_ms);
-    }
+    player::play(settings, take_frame, choose_frame);
     finish();
     return run.status;
 }

@@ -3,28 +3,13 @@
 #include <cctype>
 #include <cstdio>
 
-#include "tools/capture/clock.h"
+#include "platform/player.h"
 
 namespace capture {
 
-static const int max_side = 16384;          // the largest texture and pbuffer llvmpipe allows
 static const std::uint64_t max_ms = 1000000000u;
 
-// Digits only, at most nine of them; false for anything else.
-static bool parse_count(const std::string& text, std::uint64_t& value)
-{
-    if (text.empty() || text.size() > 9) {
-        return false;
-    }
-    value = 0;
-    for (char c : text) {
-        if (!std::isdigit(static_cast<unsigned char>(c))) {
-            return false;
-        }
-        value = value * 10 + static_cast<std::uint64_t>(c - '0');
-    }
-    return true;
-}
+using cli::parse_count;
 
 // Seconds with up to three decimals, as milliseconds.
 static bool parse_seconds(const std::string& text, std::uint64_t& ms)
@@ -58,7 +43,7 @@ bool parse_time(const std::string& text, std::uint32_t& ms)
 {
     std::uint64_t value = 0;
     if (text == "end") {
-        value = show_length_ms;
+        value = player::show_length_ms;
     } else if (ends_with(text, "ms")) {
         if (!parse_count(text.substr(0, text.size() - 2), value)) {
             return false;
@@ -88,20 +73,6 @@ bool parse_time(const std::string& text, std::uint32_t& ms)
     return true;
 }
 
-bool parse_size(const std::string& text, int& width, int& height)
-{
-    const std::size_t x = text.find('x');
-    std::uint64_t w = 0;
-    std::uint64_t h = 0;
-    if (x == std::string::npos || !parse_count(text.substr(0, x), w) || !parse_count(text.substr(x + 1), h) ||
-        w < 1 || h < 1 || w > max_side || h > max_side) {
-        return false;
-    }
-    width = static_cast<int>(w);
-    height = static_cast<int>(h);
-    return true;
-}
-
 std::string format_time(std::uint32_t ms)
 {
     char text[32];
@@ -109,102 +80,67 @@ std::string format_time(std::uint32_t ms)
     return text;
 }
 
-static bool parse_whole(const std::string& text, int low, int high, int& value)
-{
-    std::uint64_t v = 0;
-    if (!parse_count(text, v) || v < static_cast<std::uint64_t>(low) || v > static_cast<std::uint64_t>(high)) {
-        return false;
-    }
-    value = static_cast<int>(v);
-    return true;
-}
-
 bool parse_options(const std::vector<std::string>& arguments, Options& options, std::string& error)
 {
-    // Long names, their short forms, and whether they take a value.
-    struct Flag {
-        const char* name;
-        const char* short_name;
-        bool takes_value;
-    };
-    static const Flag flags[] = {
-        {"--frame", "-f", true},       {"--dir", "-d", true},      {"--sequence", "-s", true},
-        {"--storyboard", "-b", true},  {"--board-frames", nullptr, true},
-        {"--board-columns", nullptr, true}, {"--video", "-v", true}, {"--music", nullptr, true},
-        {"--silent", nullptr, false},  {"--from", nullptr, true},  {"--to", nullptr, true},
-        {"--size", nullptr, true},     {"--fps", "-r", true},      {"--show-dir", "-C", true},
-        {"--quiet", "-q", false},      {"--help", "-h", false},    {"--version", nullptr, false},
+    static const char* const a_time = "a time such as 6, 6.5s, 6500ms or 1:30.25";
+    static const std::vector<cli::Flag> flags = {
+        {"--frame", "-f", true, a_time},
+        {"--dir", "-d", true, ""},
+        {"--sequence", "-s", true, ""},
+        {"--storyboard", "-b", true, ""},
+        {"--board-frames", nullptr, true, "a number from 1 to 1000"},
+        {"--board-columns", nullptr, true, "a number from 1 to 100"},
+        {"--video", "-v", true, ""},
+        {"--music", nullptr, true, ""},
+        {"--silent", nullptr, false, ""},
+        {"--from", nullptr, true, a_time},
+        {"--to", nullptr, true, "a time such as 6, 6.5s, 6500ms, 1:30.25 or end"},
+        {"--size", nullptr, true, "a size such as 640x480 (each side 1 to 16384)"},
+        {"--fps", "-r", true, "a whole number of frames per second from 1 to 1000"},
+        {"--show-dir", "-C", true, ""},
+        {"--quiet", "-q", false, ""},
+        {"--help", "-h", false, ""},
+        {"--version", nullptr, false, ""},
     };
     bool to_given = false;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        std::string argument = arguments[i];
-        std::string value;
-        bool has_inline_value = false;
-        if (argument.compare(0, 2, "--") == 0 && argument.find('=') != std::string::npos) {
-            value = argument.substr(argument.find('=') + 1);
-            argument = argument.substr(0, argument.find('='));
-            has_inline_value = true;
-        }
-        const Flag* flag = nullptr;
-        for (const Flag& f : flags) {
-            if (argument == f.name || (f.short_name != nullptr && argument == f.short_name)) {
-                flag = &f;
-            }
-        }
-        if (flag == nullptr) {
-            error = "unknown option '" + arguments[i] + "'";
-            return false;
-        }
-        const std::string name = flag->name;
-        if (flag->takes_value && !has_inline_value) {
-            if (i + 1 >= arguments.size()) {
-                error = name + " needs a value";
-                return false;
-            }
-            value = arguments[++i];
-        } else if (!flag->takes_value && has_inline_value) {
-            error = name + " takes no value";
-            return false;
-        }
-
-        std::uint32_t ms = 0;
-        bool ok = true;
-        const char* expected = "";
+    const auto handle = [&options, &to_given](const std::string& name, const std::string& value) {
         if (name == "--frame") {
-            ok = parse_time(value, ms);
-            expected = "a time such as 6, 6.5s, 6500ms or 1:30.25";
+            std::uint32_t ms = 0;
+            const bool ok = parse_time(value, ms);
             options.frame_times.push_back(ms);
-        } else if (name == "--dir") {
+            return ok;
+        }
+        if (name == "--board-frames") {
+            return cli::parse_whole(value, 1, 1000, options.board_frames);
+        }
+        if (name == "--board-columns") {
+            return cli::parse_whole(value, 1, 100, options.board_columns);
+        }
+        if (name == "--from") {
+            return parse_time(value, options.from_ms);
+        }
+        if (name == "--to") {
+            to_given = true;
+            return parse_time(value, options.to_ms);
+        }
+        if (name == "--size") {
+            return cli::parse_size(value, options.width, options.height);
+        }
+        if (name == "--fps") {
+            return cli::parse_whole(value, 1, player::max_fps, options.fps);
+        }
+        if (name == "--dir") {
             options.frame_dir = value;
         } else if (name == "--sequence") {
             options.sequence_dir = value;
         } else if (name == "--storyboard") {
             options.storyboard_path = value;
-        } else if (name == "--board-frames") {
-            ok = parse_whole(value, 1, 1000, options.board_frames);
-            expected = "a number from 1 to 1000";
-        } else if (name == "--board-columns") {
-            ok = parse_whole(value, 1, 100, options.board_columns);
-            expected = "a number from 1 to 100";
         } else if (name == "--video") {
             options.video_path = value;
         } else if (name == "--music") {
             options.music_path = value;
         } else if (name == "--silent") {
             options.silent = true;
-        } else if (name == "--from") {
-            ok = parse_time(value, options.from_ms);
-            expected = "a time such as 6, 6.5s, 6500ms or 1:30.25";
-        } else if (name == "--to") {
-            ok = parse_time(value, options.to_ms);
-            expected = "a time such as 6, 6.5s, 6500ms, 1:30.25 or end";
-            to_given = true;
-        } else if (name == "--size") {
-            ok = parse_size(value, options.width, options.height);
-            expected = "a size such as 640x480 (each side 1 to 16384)";
-        } else if (name == "--fps") {
-            ok = parse_whole(value, 1, max_fps, options.fps);
-            expected = "a whole number of frames per second from 1 to 1000";
         } else if (name == "--show-dir") {
             options.show_dir = value;
         } else if (name == "--quiet") {
@@ -214,26 +150,22 @@ bool parse_options(const std::vector<std::string>& arguments, Options& options, 
         } else if (name == "--version") {
             options.version = true;
         }
-        if (!ok) {
-            error = name + " '" + value + "': expected " + expected;
-            return false;
-        }
-        if (flag->takes_value && value.empty()) {
-            error = name + " needs a value";
-            return false;
-        }
+        return true;
+    };
+    if (!cli::parse_flags(arguments, flags, handle, error)) {
+        return false;
     }
     if (options.help || options.version) {
         return true;
     }
     for (std::uint32_t t : options.frame_times) {
-        if (t > show_length_ms) {
-            error = "--frame " + format_time(t) + " is past the end of the show (" + format_time(show_length_ms) + ")";
+        if (t > player::show_length_ms) {
+            error = "--frame " + format_time(t) + " is past the end of the show (" + format_time(player::show_length_ms) + ")";
             return false;
         }
     }
-    if (options.to_ms > show_length_ms) {
-        error = "--to " + format_time(options.to_ms) + " is past the end of the show (" + format_time(show_length_ms) + ")";
+    if (options.to_ms > player::show_length_ms) {
+        error = "--to " + format_time(options.to_ms) + " is past the end of the show (" + format_time(player::show_length_ms) + ")";
         return false;
     }
     if (options.from_ms >= options.to_ms) {

@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
-namespace capture {
+#include "platform/player.h"
+#include "tools/cli/cli.h"
 
-constexpr std::uint32_t show_length_ms = 225000;   // the outro ends the show after this
+namespace capture {
 
 struct Options {
     // Outputs; any combination, all fed from one pass over the show.
@@ -24,7 +25,7 @@ struct Options {
 
     // The range that the sequence, storyboard and video cover: [from, to).
     std::uint32_t from_ms = 0;
-    std::uint32_t to_ms = show_length_ms;
+    std::uint32_t to_ms = player::show_length_ms;
 
     int width = 640;   // 4:3, the shape of the projection
     int height = 480;
@@ -42,9 +43,6 @@ bool parse_options(const std::vector<std::string>& arguments, Options& options, 
 
 // "6", "6.5s", "6500ms", "1:30", "1:30.25" or "end", to whole milliseconds.
 bool parse_time(const std::string& text, std::uint32_t& ms);
-
-// "W" "x" "H", each 1 to 16384.
-bool parse_size(const std::string& text, int& width, int& height);
 
 // m:ss.mmm
 std::string format_time(std::uint32_t ms);

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <map>
 
-#include "tools/capture/clock.h"
+#include "platform/player.h"
 
 namespace capture {
+
+using player::first_frame_at_or_after;
+using player::frame_time_ms;
 
 bool make_plan(const Options& options, Plan& plan, std::string& error)
 {
@@ -17,7 +20,7 @@ bool make_plan(const Options& options, Plan& plan, std::string& error)
 
     plan = Plan();
     plan.range_frames = static_cast<long>(range_end - range_first);
-    plan.until_show_ends = streams && options.to_ms == show_length_ms;
+    plan.until_show_ends = streams && options.to_ms == player::show_length_ms;
     if ((streams || board) && plan.range_frames == 0) {
         error = "no frame at " + std::to_string(fps) + " fps falls between " + format_time(options.from_ms) +
                 " and " + format_time(options.to_ms);
@@ -61,11 +64,13 @@ bool make_plan(const Options& options, Plan& plan, std::string& error)
     }
     if (plan.until_show_ends) {
         // The first frame past the end: the outro ends the process on it.
-        last = first_frame_at_or_after(show_length_ms + 1, fps);
+        last = player::frame_past_end(fps);
     }
     std::sort(off_grid.begin(), off_grid.end());
     off_grid.erase(std::unique(off_grid.begin(), off_grid.end()), off_grid.end());
 
+    plan.last_grid_frame = last;
+    plan.moments = off_grid;
     auto extra = off_grid.begin();
     for (std::uint64_t k = 0; k <= last; ++k) {
         PlannedFrame frame;

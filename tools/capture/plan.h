@@ -26,6 +26,9 @@ struct Plan {
     // the last frame it writes until the outro ends the process, as it ends
     // the program.
     bool until_show_ends = false;
+    // The same frames as the player plays them.
+    std::uint64_t last_grid_frame = 0;
+    std::vector<std::uint32_t> moments;   // the stills off the grid
 };
 
 // False, with a message, if the range is too short for the storyboard.

@@ -3,26 +3,21 @@
 #include <filesystem>
 #include <system_error>
 
+#include "runtime/show_table.h"
+
 namespace fs = std::filesystem;
 
 namespace capture {
 
-// The files the program reads from its folder: the nineteen images and the music.
-static const char* const show_files[] = {
-    "af.png", "sticks8.png", "tentacle.png", "ts2.png", "sticks7.png", "cubes.png", "1.png",
-    "2.png",  "3.png",       "4.png",        "6.png",   "7.png",       "8.png",     "pz.png",
-    "el.png", "tovl.png",    "cb.png",       "ttx.png", "cred2.png",   "0409.ogg",
-};
-
 bool holds_show_files(const std::string& folder)
 {
     std::error_code failure;
-    for (const char* file : show_files) {
-        if (fs::exists(fs::path(folder) / file, failure)) {
+    for (const TextureFile& image : texture_files) {
+        if (fs::exists(fs::path(folder) / image.file, failure)) {
             return true;
         }
     }
-    return false;
+    return fs::exists(fs::path(folder) / music_file, failure);
 }
 
 std::string installed_show_folder()

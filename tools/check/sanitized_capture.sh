@@ -10,6 +10,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 source "$(dirname "$0")/../../tests/support/odd_show.sh"
+read_show_files "$build/show-files.tsv"
 make_mixed_show "$build/tests/make_odd_file" "$work/show"
 
 echo "capture: a whole show at 5 fps under the sanitizers"

@@ -693,26 +693,36 @@ static Canvas tile7() { return puzzle_tile(7); }
 static Canvas tile8() { return puzzle_tile(8); }
 
 const PictureEntry image_table[image_count] = {
-    {"af.png", face_size, face_size, false, tunnel_a_panel},
-    {"sticks8.png", face_size, face_size, false, sticks_eight},
-    {"tentacle.png", card_width, card_height, true, tentacle_overlay},
-    {"ts2.png", card_width, card_height, false, title_card},
-    {"sticks7.png", face_size, face_size, false, sticks_seven},
-    {"cubes.png", card_width, card_height, true, lattice_overlay},
-    {"1.png", face_size, face_size, false, tile1},
-    {"2.png", face_size, face_size, false, tile2},
-    {"3.png", face_size, face_size, false, tile3},
-    {"4.png", face_size, face_size, false, tile4},
-    {"6.png", face_size, face_size, false, tile6},
-    {"7.png", face_size, face_size, false, tile7},
-    {"8.png", face_size, face_size, false, tile8},
-    {"pz.png", card_width, card_height, false, puzzle_backdrop},
-    {"el.png", card_width, card_height, true, tunnel_a_overlay},
-    {"tovl.png", card_width, card_height, true, tunnel_b_overlay},
-    {"cb.png", card_width, card_height, true, blobs_overlay},
-    {"ttx.png", face_size, face_size, false, tunnel_b_panel},
-    {"cred2.png", card_width, card_height, false, credits_card},
+    {slot_af, face_size, face_size, false, tunnel_a_panel},
+    {slot_sticks8, face_size, face_size, false, sticks_eight},
+    {slot_tentacle, card_width, card_height, true, tentacle_overlay},
+    {slot_ts2, card_width, card_height, false, title_card},
+    {slot_sticks7, face_size, face_size, false, sticks_seven},
+    {slot_cubes, card_width, card_height, true, lattice_overlay},
+    {slot_tile_1, face_size, face_size, false, tile1},
+    {slot_tile_2, face_size, face_size, false, tile2},
+    {slot_tile_3, face_size, face_size, false, tile3},
+    {slot_tile_4, face_size, face_size, false, tile4},
+    {slot_tile_6, face_size, face_size, false, tile6},
+    {slot_tile_7, face_size, face_size, false, tile7},
+    {slot_tile_8, face_size, face_size, false, tile8},
+    {slot_pz, card_width, card_height, false, puzzle_backdrop},
+    {slot_el, card_width, card_height, true, tunnel_a_overlay},
+    {slot_tovl, card_width, card_height, true, tunnel_b_overlay},
+    {slot_cb, card_width, card_height, true, blobs_overlay},
+    {slot_ttx, face_size, face_size, false, tunnel_b_panel},
+    {slot_cred2, card_width, card_height, false, credits_card},
 };
+
+const PictureEntry* picture_for(int slot)
+{
+    for (const PictureEntry& entry : image_table) {
+        if (entry.slot == slot) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
 
 static_assert(tile_picture_size == 768, "the sea picture is laid out for 3 x 256");
 

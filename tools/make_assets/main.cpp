@@ -6,6 +6,11 @@
 //
 //   make_assets FOLDER
 //   make_assets --icons FOLDER
+//   make_assets --list FILE
+//
+// The last form writes the list of the files the show reads, from the
+// show's own table, for the build and the scripts: one line each,
+// "image<TAB>file<TAB>message" in slot order, then "music<TAB>file".
 #include "tools/make_assets/icon.h"
 #include "tools/make_assets/images.h"
 #include "tools/make_assets/music.h"
@@ -26,9 +31,15 @@ static bool write_images(const std::filesystem::path& folder, std::string& error
         return false;
     }
     bool ok = true;
-    for (const assets::PictureEntry& entry : assets::image_table) {
-        const assets::Canvas canvas = entry.draw();
-        if (!assets::write_png((folder / entry.file).string(), canvas, entry.with_alpha, error)) {
+    for (const TextureFile& texture : texture_files) {
+        const assets::PictureEntry* entry = assets::picture_for(texture.slot);
+        if (entry == nullptr) {
+            error = std::string("no picture is drawn for ") + texture.file;
+            ok = false;
+            break;
+        }
+        const assets::Canvas canvas = entry->draw();
+        if (!assets::write_png((folder / texture.file).string(), canvas, entry->with_alpha, error)) {
             ok = false;
             break;
         }
@@ -40,7 +51,34 @@ static bool write_images(const std::filesystem::path& folder, std::string& error
 static bool write_music(const std::filesystem::path& folder, std::string& error)
 {
     const synth::Stereo music = assets::compose_music();
-    return assets::write_ogg((folder / "0409.ogg").string(), music, error);
+    return assets::write_ogg((folder / music_file).string(), music, error);
+}
+
+// Written whole under a temporary name, then renamed.
+static bool write_list(const std::filesystem::path& file)
+{
+    const std::filesystem::path temporary = file.string() + ".tmp";
+    std::FILE* out = std::fopen(temporary.c_str(), "w");
+    if (out == nullptr) {
+        return false;
+    }
+    for (const TextureFile& texture : texture_files) {
+        std::fprintf(out, "image\t%s\t%s\n", texture.file, texture.message);
+    }
+    std::fprintf(out, "music\t%s\n", music_file);
+    std::error_code renamed;
+    const bool written = std::ferror(out) == 0;
+    if (std::fclose(out) != 0 || !written) {
+        std::filesystem::remove(temporary, renamed);
+        return false;
+    }
+    std::filesystem::rename(temporary, file, renamed);
+    if (renamed) {
+        std::error_code removed;
+        std::filesystem::remove(temporary, removed);
+        return false;
+    }
+    return true;
 }
 
 static bool write_icons(const std::filesystem::path& folder, std::string& error)
@@ -67,9 +105,17 @@ static bool write_icons(const std::filesystem::path& folder, std::string& error)
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::string(argv[1]) == "--list") {
+        if (!write_list(argv[2])) {
+            std::fprintf(stderr, "make_assets: cannot write %s\n", argv[2]);
+            return 1;
+        }
+        return 0;
+    }
     const bool icons = argc == 3 && std::string(argv[1]) == "--icons";
     if (argc != 2 && !icons) {
-        std::fprintf(stderr, "usage: %s FOLDER\n       %s --icons FOLDER\n", argv[0], argv[0]);
+        std::fprintf(stderr, "usage: %s FOLDER\n       %s --icons FOLDER\n       %s --list FILE\n", argv[0], argv[0],
+                     argv[0]);
         return 2;
     }
     const char* const folder_name = argv[argc - 1];
@@ -106,7 +152,7 @@ int main(int argc, char** argv)
         return 1;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    std::printf("make_assets: %d pictures and 0409.ogg in %s in %.1f s (pictures %.1f s, music %.1f s, side by side)\n",
-                assets::image_count, argv[1], seconds, image_seconds, music_seconds);
+    std::printf("make_assets: %d pictures and %s in %s in %.1f s (pictures %.1f s, music %.1f s, side by side)\n",
+                assets::image_count, music_file, argv[1], seconds, image_seconds, music_seconds);
     return 0;
 }

@@ -398,7 +398,7 @@ static void outro(Buses& b)
 // A riser into every scene change, a crash and a low boom on it.
 static void scene_changes(Buses& b)
 {
-    for (double change : scene_starts) {
+    for (double change : scene_starts.seconds) {
         if (change <= 0.0) {
             continue;
         }

@@ -3,15 +3,13 @@
 // allocates nothing per frame, so from the second show on the figure must
 // stay flat; a rise would be a leak in the show or in what it drives.
 //
-//   ostrel-soak [--shows N] [--fps F] [--size WxH] [-C show-folder]
+//   ostrel-soak [--shows N] [--fps F] [--size WxH] [-C|--show-dir show-folder]
 //
 // Start-up (render state, the nineteen images) runs once, as in the
 // program. Each show after it sets the clock back to zero and registers the
 // intro again, as start-up does, then draws every frame up to the end of
 // the show at F frames a second of show time (virtual clock).
-#include <GL/freeglut.h>
 #include <malloc.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -19,23 +17,19 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
-#include "platform/offscreen_host.h"
-#include "runtime/demo_state.h"
-#include "scenes/scenes.h"
+#include "platform/player.h"
+#include "tools/cli/cli.h"
 
 namespace {
 
-struct Settings {
+// What the player plays (640x480 by default), at 30 frames a second unless
+// told, and how many shows.
+struct Settings : player::Settings {
+    Settings() { fps = 30; }
     int shows = 5;
-    int fps = 30;
-    int width = 640;
-    int height = 480;
-    std::string show_dir;
 };
-
-// The clock of each show starts this far after the last one's start.
-const std::uint32_t show_spacing_ms = 300000;
 
 long status_kib(const char* field)
 {
@@ -50,30 +44,30 @@ long status_kib(const char* field)
     return -1;
 }
 
-bool parse(int argc, char** argv, Settings& s)
+bool parse(const std::vector<std::string>& arguments, Settings& s, std::string& error)
 {
-    // Every option takes a value: they come in pairs.
-    if (argc % 2 != 1) {
-        return false;
-    }
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string a = argv[i];
-        const char* value = argv[i + 1];
-        if (a == "--shows") {
-            s.shows = std::atoi(value);
-        } else if (a == "--fps") {
-            s.fps = std::atoi(value);
-        } else if (a == "--size") {
-            if (std::sscanf(value, "%dx%d", &s.width, &s.height) != 2) {
-                return false;
+    static const std::vector<cli::Flag> flags = {
+        {"--shows", nullptr, true, "a number of shows from 2 to 1000"},
+        {"--fps", nullptr, true, "a whole number of frames per second from 1 to 1000"},
+        {"--size", nullptr, true, "a size such as 640x480 (each side 1 to 16384)"},
+        {"--show-dir", "-C", true, ""},
+    };
+    return cli::parse_flags(
+        arguments, flags,
+        [&s](const std::string& name, const std::string& value) {
+            if (name == "--shows") {
+                return cli::parse_whole(value, 2, 1000, s.shows);
             }
-        } else if (a == "-C") {
+            if (name == "--fps") {
+                return cli::parse_whole(value, 1, player::max_fps, s.fps);
+            }
+            if (name == "--size") {
+                return cli::parse_size(value, s.width, s.height);
+            }
             s.show_dir = value;
-        } else {
-            return false;
-        }
-    }
-    return s.shows >= 2 && s.fps > 0 && s.width > 0 && s.height > 0;
+            return true;
+        },
+        error);
 }
 
 }  // namespace
@@ -81,20 +75,17 @@ bool parse(int argc, char** argv, Settings& s)
 int main(int argc, char** argv)
 {
     Settings s;
-    if (!parse(argc, argv, s)) {
-        std::fprintf(stderr, "usage: ostrel-soak [--shows N (2 or more)] [--fps F] [--size WxH] [-C show-folder]\n");
+    std::string error;
+    if (!parse(std::vector<std::string>(argv + 1, argv + argc), s, error)) {
+        std::fprintf(stderr, "ostrel-soak: %s\nusage: ostrel-soak [--shows N (2 or more)] [--fps F] [--size WxH] [-C show-folder]\n",
+                     error.c_str());
         return 2;
     }
-    if (!s.show_dir.empty() && chdir(s.show_dir.c_str()) != 0) {
-        std::fprintf(stderr, "ostrel-soak: cannot enter %s\n", s.show_dir.c_str());
+    if (!player::open(s, error)) {
+        std::fprintf(stderr, "ostrel-soak: %s\n", error.c_str());
         return 1;
     }
-    if (!offscreen::open(s.width, s.height)) {
-        std::fprintf(stderr, "ostrel-soak: no offscreen OpenGL context\n");
-        return 1;
-    }
-    offscreen::set_ticks(0);
-    begin_show();
+    player::start();
     std::printf("ostrel-soak: %d shows of %.0f s at %d fps, %dx%d\n", s.shows, show_end / 1000.0, s.fps, s.width,
                 s.height);
     std::printf("after start-up: resident %ld KiB\n", status_kib("VmRSS:"));
@@ -105,23 +96,14 @@ int main(int argc, char** argv)
     long second_show_kib = 0;
     long worst_growth_kib = 0;
     for (int show = 1; show <= s.shows; ++show) {
-        const std::uint32_t base = static_cast<std::uint32_t>(show - 1) * show_spacing_ms;
-        offscreen::set_ticks(base);
-        glutDisplayFunc(scene_intro);
-        start_clock();
+        if (show > 1) {
+            player::restart();
+        }
         const auto started = std::chrono::steady_clock::now();
         long frames = 0;
         // Up to and including the show's last moment: a frame past it would
         // end the process, as it ends the program.
-        for (long k = 0;; ++k) {
-            const std::uint32_t t = static_cast<std::uint32_t>(k * 1000 / s.fps);
-            if (t > static_cast<std::uint32_t>(show_end)) {
-                break;
-            }
-            offscreen::set_ticks(base + t);
-            offscreen::run_frame();
-            ++frames;
-        }
+        player::play(s, [&frames](const player::Frame&) { ++frames; });
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         const long resident = status_kib("VmRSS:");
         if (show == 2) {

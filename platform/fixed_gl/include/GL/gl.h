@@ -58,6 +58,7 @@ typedef double GLclampd;
 #define GL_LIGHTING 0x0B50
 #define GL_LIGHT0 0x4000
 #define GL_DEPTH_TEST 0x0B71
+#define GL_SCISSOR_TEST 0x0C11
 #define GL_BLEND 0x0BE2
 #define GL_TEXTURE_2D 0x0DE1
 
@@ -159,6 +160,7 @@ typedef double GLclampd;
 #define glClear fixed_gl_Clear
 #define glClearColor fixed_gl_ClearColor
 #define glViewport fixed_gl_Viewport
+#define glScissor fixed_gl_Scissor
 #define glFlush fixed_gl_Flush
 #define glFinish fixed_gl_Finish
 #define glGetError fixed_gl_GetError
@@ -213,6 +215,7 @@ void glBlendFunc(GLenum sfactor, GLenum dfactor);
 void glClear(GLbitfield mask);
 void glClearColor(GLclampf red, GLclampf green, GLclampf blue, GLclampf alpha);
 void glViewport(GLint x, GLint y, GLsizei width, GLsizei height);
+void glScissor(GLint x, GLint y, GLsizei width, GLsizei height);
 void glFlush(void);
 void glFinish(void);
 GLenum glGetError(void);

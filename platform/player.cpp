@@ -1,0 +1,155 @@
+// The headless player: the offscreen host's frame loop driven along the
+// frame grid, with the program's own start-up.
+#include "platform/player.h"
+
+#include <GL/freeglut.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "platform/offscreen_host.h"
+#include "runtime/demo_state.h"
+
+namespace player {
+
+// Each show after the first starts this far after the last one's start, on
+// the virtual clock: past the end of any show.
+static const std::uint32_t show_spacing_ms = 300000;
+
+static bool started = false;
+static std::uint32_t clock_zero = 0;
+static bool whole_surface = true;
+static const Frame* current = nullptr;
+static const OnFrame* frame_callback = nullptr;
+
+std::uint32_t frame_time_ms(std::uint64_t frame, int fps)
+{
+    return static_cast<std::uint32_t>(frame * 1000u / static_cast<std::uint64_t>(fps));
+}
+
+// floor(k * 1000 / F) >= ms exactly when k * 1000 / F >= ms (ms is whole),
+// that is when k >= ms * F / 1000: the ceiling of that quotient.
+std::uint64_t first_frame_at_or_after(std::uint32_t ms, int fps)
+{
+    const std::uint64_t scaled = static_cast<std::uint64_t>(ms) * static_cast<std::uint64_t>(fps);
+    return (scaled + 999u) / 1000u;
+}
+
+std::uint64_t frame_past_end(int fps) { return first_frame_at_or_after(show_length_ms + 1, fps); }
+std::uint64_t last_frame_of_show(int fps) { return frame_past_end(fps) - 1; }
+
+bool open(const Settings& settings, std::string& error)
+{
+    if (!settings.show_dir.empty() && chdir(settings.show_dir.c_str()) != 0) {
+        error = "cannot enter the show folder " + settings.show_dir;
+        return false;
+    }
+    if (!offscreen::open(settings.width, settings.height)) {
+        error = "cannot make an offscreen OpenGL context of " + std::to_string(settings.width) + "x" +
+                std::to_string(settings.height) + " (EGL on Mesa's surfaceless platform)";
+        return false;
+    }
+    return true;
+}
+
+void start()
+{
+    offscreen::set_ticks(clock_zero);
+    begin_show();
+    started = true;
+}
+
+void restart()
+{
+    clock_zero += show_spacing_ms;
+    offscreen::set_ticks(clock_zero);
+    glutDisplayFunc(scene_intro);
+    start_clock();
+}
+
+void close() { offscreen::close(); }
+
+// The scenes never set the viewport or the scissor box (the host owns them,
+// as GLUT's reshape does for the program), so shrinking both changes what is
+// rasterised and nothing else.
+static void use_whole_surface(bool whole)
+{
+    if (whole == whole_surface) {
+        return;
+    }
+    whole_surface = whole;
+    if (whole) {
+        glDisable(GL_SCISSOR_TEST);
+        glViewport(0, 0, offscreen::width(), offscreen::height());
+    } else {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, 1, 1);
+        glViewport(0, 0, 1, 1);
+    }
+}
+
+static void hand_over_frame()
+{
+    if (whole_surface && current != nullptr && frame_callback != nullptr && *frame_callback) {
+        (*frame_callback)(*current);
+    }
+}
+
+static void play_frame(const Frame& frame, const Choose& choose)
+{
+    const Draw draw = choose ? choose(frame) : Draw::whole;
+    if (draw == Draw::skip) {
+        return;
+    }
+    offscreen::set_ticks(clock_zero + frame.time_ms);
+    if (draw == Draw::idle_only) {
+        offscreen::idle_routine()();
+        return;
+    }
+    use_whole_surface(draw == Draw::whole);
+    current = &frame;
+    offscreen::run_frame();
+    current = nullptr;
+}
+
+void play(const Settings& settings, const OnFrame& on_frame, const Choose& choose)
+{
+    if (!started) {
+        start();
+    }
+    frame_callback = &on_frame;
+    offscreen::on_swap(hand_over_frame);
+
+    const int fps = settings.fps;
+    const std::uint64_t last = settings.last_frame == to_show_end ? last_frame_of_show(fps) : settings.last_frame;
+    std::vector<std::uint32_t> moments = settings.moments;
+    std::sort(moments.begin(), moments.end());
+    moments.erase(std::unique(moments.begin(), moments.end()), moments.end());
+
+    auto moment = moments.begin();
+    Frame frame;
+    for (std::uint64_t k = 0; k <= last; ++k) {
+        frame.index = k;
+        frame.time_ms = frame_time_ms(k, fps);
+        for (; moment != moments.end() && *moment <= frame.time_ms; ++moment) {
+            if (*moment < frame.time_ms) {
+                play_frame(Frame{*moment, k, false}, choose);
+            }
+        }
+        frame.on_grid = true;
+        play_frame(frame, choose);
+    }
+    for (; moment != moments.end(); ++moment) {
+        play_frame(Frame{*moment, last + 1, false}, choose);
+    }
+    use_whole_surface(true);
+    offscreen::on_swap(nullptr);
+    frame_callback = nullptr;
+}
+
+std::vector<std::uint8_t> frame_pixels() { return offscreen::read_pixels(); }
+int width() { return offscreen::width(); }
+int height() { return offscreen::height(); }
+void (*display_routine())() { return offscreen::display_routine(); }
+
+}  // namespace player
