@@ -17,7 +17,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
-from browser import SCENE_MIDDLES, Browser, Site  # noqa: E402
+from browser import Browser, Site, scene_middles  # noqa: E402
 
 SIZES = [(640, 480), (1280, 960)]
 FRAMES = 30   # timed per scene, after two untimed ones
@@ -73,14 +73,15 @@ def main():
     parser.add_argument("show_dir")
     parser.add_argument("--write", metavar="DOC")
     args = parser.parse_args()
-    scenes = SCENE_MIDDLES
     site = Site(args.site)
     load_before = os.getloadavg()[1]
     results = {}
     try:
+        scenes = None
         for size in SIZES:
             browser = Browser()
             try:
+                scenes = scenes or scene_middles(browser, site)
                 web = web_fps(browser, site, size, scenes)
                 version = browser.send("Browser.getVersion")["product"]
             finally:

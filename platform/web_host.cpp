@@ -12,6 +12,7 @@
 #include "platform/fixed_gl/fixed_gl.h"
 #include "platform/ticks.h"
 #include "runtime/demo_state.h"
+#include "runtime/show_table.h"
 
 extern "C" {
 int web_page_create_context(int alpha, int depth, int stencil, int preserve);
@@ -168,6 +169,14 @@ EMSCRIPTEN_KEEPALIVE void web_still_frame(std::uint32_t time_ms, int full_view)
     }
     web_frame();
 }
+
+// The show's table, for the page (which images to fetch) and its tests.
+EMSCRIPTEN_KEEPALIVE int web_image_count() { return texture_file_count; }
+EMSCRIPTEN_KEEPALIVE const char* web_image_file(int i) { return texture_files[i].file; }
+EMSCRIPTEN_KEEPALIVE int web_scene_count() { return scene_count; }
+EMSCRIPTEN_KEEPALIVE const char* web_scene_name(int i) { return show_scenes[i].name; }
+EMSCRIPTEN_KEEPALIVE double web_scene_start(int i) { return window_start(i); }
+EMSCRIPTEN_KEEPALIVE double web_scene_end(int i) { return show_scenes[i].window_end; }
 
 EMSCRIPTEN_KEEPALIVE int web_has_window() { return window_id != 0 ? 1 : 0; }
 

@@ -36,6 +36,15 @@ int web_show_over();
 void web_still_begin();
 void web_still_frame(std::uint32_t time_ms, int full_view);
 
+// The show's table: the images it loads, and each scene's name and window
+// (open below, closed above, in ms of show time).
+int web_image_count();
+const char* web_image_file(int index);
+int web_scene_count();
+const char* web_scene_name(int index);
+double web_scene_start(int index);
+double web_scene_end(int index);
+
 // 1 once the canvas has its WebGL 2 context with the GL layer on it.
 int web_has_window();
 

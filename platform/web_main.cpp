@@ -8,6 +8,7 @@
 
 #include "platform/web_host.h"
 #include "runtime/demo_state.h"
+#include "runtime/show_table.h"
 
 extern "C" void web_page_play_music(const char* file);
 
@@ -33,6 +34,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE void web_start()
 
     begin_show();
 
-    web_page_play_music("0409.ogg");
+    web_page_play_music(music_file);
     glutMainLoop();
 }

@@ -92,15 +92,11 @@ place platform/web/index.html index.html
 place platform/web/page.js page.js
 place "$cache/wasm/ostrel.js" ostrel.js
 place "$cache/wasm/ostrel.wasm" ostrel.wasm
-images=()
-for file in "$cache/native/show"/*; do
-  name=$(basename "$file")
-  place "$file" "$name"
-  case $name in *.png) images+=("\"$name\"") ;; esac
+# The images and music the show's table names, as the native build made them.
+for file in "$cache/native/show"/*.png "$cache/native/show"/*.ogg; do
+  place "$file" "$(basename "$file")"
 done
-# The images the page fetches for the show.
-(IFS=,; echo "[${images[*]}]") > "$site/.show-files.json.tmp"
-mv "$site/.show-files.json.tmp" "$site/show-files.json"
+rm -f "$site/show-files.json"   # written by earlier versions
 echo "web.sh: the page is in $site"
 
 [ "$build_only" = 1 ] && exit 0

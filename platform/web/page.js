@@ -55,15 +55,23 @@ var ostrel = (function () {
       .catch(function () {});   // a missing image is the show's to report
   }
 
-  // The images go into the show's file system before main runs; any that
-  // cannot be fetched are missing there, and the show says so as it starts.
+  // The images the show's table names go into its file system before the
+  // start card shows; any that cannot be fetched are missing there, and the
+  // show says so as it starts.
   function fetchImages() {
-    addRunDependency('show-images');
-    fetch('show-files.json', { cache: 'no-cache' })
-      .then(function (r) { return r.ok ? r.json() : []; })
-      .catch(function () { return []; })
-      .then(function (names) { return Promise.all(names.map(fetchInto)); })
-      .then(function () { removeRunDependency('show-images'); });
+    var names = [];
+    for (var i = 0; i < Module._web_image_count(); i++) names.push(UTF8ToString(Module._web_image_file(i)));
+    return Promise.all(names.map(fetchInto));
+  }
+
+  // Each scene's name and window, from the show's table.
+  function scenes() {
+    var list = [];
+    for (var i = 0; i < Module._web_scene_count(); i++) {
+      list.push({ name: UTF8ToString(Module._web_scene_name(i)),
+                  start: Module._web_scene_start(i), end: Module._web_scene_end(i) });
+    }
+    return list;
   }
 
   function fitCanvas() {
@@ -236,11 +244,13 @@ var ostrel = (function () {
       cardText.textContent = 'This browser cannot draw WebGL 2, which the show needs.';
       return;
     }
-    if (stillParam !== null) return runStill();
-    fitCanvas();
-    state.phase = 'ready';
-    card.classList.add('ready');
-    cardText.textContent = 'click to start';
+    fetchImages().then(function () {
+      if (stillParam !== null) return runStill();
+      fitCanvas();
+      state.phase = 'ready';
+      card.classList.add('ready');
+      cardText.textContent = 'click to start';
+    });
   }
 
   card.addEventListener('click', start);
@@ -276,10 +286,9 @@ var ostrel = (function () {
     canvas: canvas,
     print: function (text) { console.log(text); },
     printErr: function (text) { console.error(text); },
-    preRun: [fetchImages],
     postRun: [ready],
     page: hooks,
   };
 
-  return { state: state, stillTo: stillTo, timeFrames: timeFrames };
+  return { state: state, stillTo: stillTo, timeFrames: timeFrames, scenes: scenes };
 })();

@@ -27,12 +27,6 @@ CHROMIUM_FLAGS = [
 ]
 
 
-# One moment inside every scene: the middle of its window on the timeline
-# (the outro's: between its end at 205 s and the show's at 225 s).
-SCENE_MIDDLES = [("intro", 6500), ("tunnel A", 32500), ("spinning cube", 68250), ("cube lattice", 99750),
-                 ("sliding puzzle", 125500), ("tunnel B", 152300), ("blobs", 186800), ("outro", 215000)]
-
-
 def free_port():
     with socket.socket() as s:
         s.bind(("127.0.0.1", 0))
@@ -199,3 +193,12 @@ class Browser:
                 self.process.kill()
                 self.process.wait()
             shutil.rmtree(self.profile, ignore_errors=True)
+
+
+def scene_middles(browser, site):
+    """(name, ms) of one moment inside every scene, from the show's table as
+    the page reports it: the middle of each scene's window."""
+    browser.open(site.url + "index.html?still=0&size=1x1")
+    if not browser.wait_for("document.title === 'done'", 120):
+        raise RuntimeError("the page did not start")
+    return [(s["name"], int((s["start"] + s["end"]) // 2)) for s in browser.evaluate("ostrel.scenes()")]

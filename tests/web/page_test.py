@@ -22,7 +22,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser import SCENE_MIDDLES, Browser, Site  # noqa: E402
+from browser import Browser, Site, scene_middles  # noqa: E402
 
 WIDTH, HEIGHT = 640, 480
 SHOW_END_FRAME_MS = 225017   # the first frame past 225 s on the 60-fps clock
@@ -174,10 +174,10 @@ def main():
     if len(sys.argv) != 4:
         sys.exit(__doc__)
     folder, capture, show_dir = sys.argv[1:]
-    scenes = SCENE_MIDDLES
     site = Site(folder)
     browser = Browser()
     try:
+        scenes = scene_middles(browser, site)
         page_frames_against_capture(browser, site, capture, show_dir, scenes)
         play_and_end(browser, site)
         missing_files(browser, folder)
