@@ -29,7 +29,7 @@ SHOW_END_FRAME_MS = 225017   # the first frame past 225 s on the 60-fps clock
 
 # Largest RGB RMSE (0-255) each scene's frame may differ from the capture's,
 # about 1.5 times what was measured here (SwiftShader against llvmpipe):
-# intro 0.3, tunnel A 23.1, spinning cube 4.1, cube lattice 2.7, sliding
+# intro 0.3, tunnel A 22.5, spinning cube 4.2, cube lattice 2.7, sliding
 # puzzle 0.4, tunnel B 0.7, blobs 1.2, outro 0.3. The geometry matches; what
 # differs is which texture level the two rasterisers choose on slanted
 # panels, which shows most on tunnel A's thin-lined panels (the same GL
