@@ -223,7 +223,7 @@ EOF
   echo "makes them itself with a 2 × 2 box filter and uploads each level: the same"
   echo "filtering, the same texels to within rounding, no call of the scenes changed."
   echo "\`ostrel-bench-gl-mipmaps\` is the bench host built with the old path"
-  echo "(\`VARDEL_GL_MIPMAPS\`); both load the same nineteen images in the same run."
+  echo "(\`bench/gl_levels.cpp\`); both load the same nineteen images in the same run."
   echo
   awk -F'\t' "$median$commas"'
     FILENAME ~ /instructions/ { ins[$1] = $2; next }
@@ -235,6 +235,10 @@ EOF
       printf "| wall time, median of %d runs (offscreen host) | %.0f ms | %.0f ms |\n", na, median(before, nb), median(after, na)
     }' "$results/loading-instructions.tsv" "$results/loading.tsv"
   echo
+  # The capture's own figures, from the last bash bench/capture.sh.
+  if [ -f "$(dirname "$0")/capture_figures.md" ]; then
+    cat "$(dirname "$0")/capture_figures.md"
+  fi
   sed '/^(This part is written by hand/d' "$(dirname "$0")/findings.md"
   if [ -n "$web_section" ]; then
     echo

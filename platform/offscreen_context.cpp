@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "platform/offscreen_host.h"
 #ifdef OSTREL_FIXED_GL
@@ -119,6 +120,21 @@ std::vector<std::uint8_t> read_pixels()
         std::memcpy(bottom, line.data(), row);
     }
     return rgba;
+}
+
+void read_bgra(std::vector<std::uint8_t>& pixels)
+{
+    pixels.resize(static_cast<std::size_t>(surface_width) * surface_height * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+#ifdef OSTREL_FIXED_GL
+    // OpenGL ES reads RGBA only: the red and blue of each pixel change places.
+    glReadPixels(0, 0, surface_width, surface_height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    for (std::size_t i = 0; i < pixels.size(); i += 4) {
+        std::swap(pixels[i], pixels[i + 2]);
+    }
+#else
+    glReadPixels(0, 0, surface_width, surface_height, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+#endif
 }
 
 void swap_buffers()

@@ -35,6 +35,9 @@ void on_swap(Callback hook);
 
 // The back buffer as RGBA rows, top row first.
 std::vector<std::uint8_t> read_pixels();
+// The back buffer in the pbuffer's own order, the cheapest read: BGRA rows,
+// bottom row first, into `pixels` (sized to fit once, then reused).
+void read_bgra(std::vector<std::uint8_t>& pixels);
 // Ends the frame on the pbuffer.
 void swap_buffers();
 

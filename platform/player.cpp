@@ -148,6 +148,7 @@ void play(const Settings& settings, const OnFrame& on_frame, const Choose& choos
 }
 
 std::vector<std::uint8_t> frame_pixels() { return offscreen::read_pixels(); }
+void frame_bgra(std::vector<std::uint8_t>& pixels) { offscreen::read_bgra(pixels); }
 int width() { return offscreen::width(); }
 int height() { return offscreen::height(); }
 void (*display_routine())() { return offscreen::display_routine(); }

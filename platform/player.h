@@ -90,6 +90,9 @@ void close();
 
 // The back buffer as RGBA rows, top row first.
 std::vector<std::uint8_t> frame_pixels();
+// The back buffer in the surface's own order, the cheapest read: BGRA rows,
+// bottom row first, into `pixels` (sized to fit once, then reused).
+void frame_bgra(std::vector<std::uint8_t>& pixels);
 int width();
 int height();
 // The display routine that drew the last frame.

@@ -6,6 +6,7 @@
 // scrambles the even rows of 16-bit interlaced images, so this uses the
 // full reader with its transforms, quiet error handlers and its own limits.
 #include "platform/vardel.h"
+#include "platform/vardel_levels.h"
 
 #include <GL/gl.h>
 #include <fcntl.h>
@@ -21,8 +22,6 @@
 #include <vector>
 
 namespace vardel {
-
-static const std::uint32_t load_failed = 0xFFFFFFFFu;
 
 // Where libpng reads from: a file or bytes in memory.
 struct PngSource {
@@ -84,34 +83,7 @@ static bool read_rows(png_structp png, png_bytepp rows)
     return true;
 }
 
-// The next level of a mipmap chain: each texel the rounded mean of the 2 x 2
-// texels it covers in the larger level (of the one row or column there, where
-// that level is a single texel high or wide; odd sizes round down, as GL's do).
-// Made here rather than by GL_GENERATE_MIPMAP, which on Mesa's software
-// renderer costs several times the decoding of the image.
-static void halve(const png_byte* source, png_uint_32 width, png_uint_32 height, png_byte* target)
-{
-    const png_uint_32 half_width = width > 1 ? width / 2 : 1;
-    const png_uint_32 half_height = height > 1 ? height / 2 : 1;
-    const std::size_t row = std::size_t{width} * 4;
-    for (png_uint_32 y = 0; y < half_height; ++y) {
-        const png_byte* top = source + row * (height > 1 ? 2 * y : 0);
-        const png_byte* bottom = top + (height > 1 ? row : 0);
-        png_byte* out = target + std::size_t{half_width} * 4 * y;
-        for (png_uint_32 x = 0; x < half_width; ++x) {
-            const std::size_t left = std::size_t{width > 1 ? 2 * x : 0} * 4;
-            const std::size_t right = left + (width > 1 ? 4 : 0);
-            for (int c = 0; c < 4; ++c) {
-                const unsigned sum = top[left + c] + top[right + c] + bottom[left + c] + bottom[right + c];
-                out[std::size_t{x} * 4 + c] = static_cast<png_byte>((sum + 2) / 4);
-            }
-        }
-    }
-}
-
-// Uploads the image and every smaller level down to 1 x 1. The smaller
-// levels take turns in two buffers, each with room already reserved for
-// level 1, the largest of them, so nothing is allocated here.
+// Uploads the image and its mipmap levels to a new texture.
 static std::uint32_t upload(const png_byte* image, std::vector<png_byte>& level, std::vector<png_byte>& scratch,
                             png_uint_32 width, png_uint_32 height)
 {
@@ -127,30 +99,7 @@ static std::uint32_t upload(const png_byte* image, std::vector<png_byte>& level,
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-#ifdef VARDEL_GL_MIPMAPS
-    // Only for the benchmarks' comparison (bench/CMakeLists.txt): the levels
-    // made by GL, as this library did before it made them itself.
-    glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
-    const bool own_levels = false;
-#else
-    const bool own_levels = true;
-#endif
-    const png_byte* pixels = image;
-    for (GLint n = 0;; ++n) {
-        glTexImage2D(GL_TEXTURE_2D, n, GL_RGBA8, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0,
-                     GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-        if (!own_levels || (width == 1 && height == 1)) {
-            break;
-        }
-        const png_uint_32 half_width = width > 1 ? width / 2 : 1;
-        const png_uint_32 half_height = height > 1 ? height / 2 : 1;
-        scratch.resize(std::size_t{half_width} * half_height * 4);
-        halve(pixels, width, height, scratch.data());
-        level.swap(scratch);
-        pixels = level.data();
-        width = half_width;
-        height = half_height;
-    }
+    upload_levels(image, level, scratch, width, height);
     const bool uploaded = glGetError() == GL_NO_ERROR;
     glBindTexture(GL_TEXTURE_2D, 0);
     if (!uploaded || texture == 0 || texture == load_failed) {
@@ -160,8 +109,9 @@ static std::uint32_t upload(const png_byte* image, std::vector<png_byte>& level,
     return texture;
 }
 
-// The size is checked against the GL's limit from the header alone, before
-// anything is allocated; sizes are computed in 64 bits.
+// The size is checked against the GL's limit and the budget of one image
+// from the header alone, before anything is allocated; sizes are computed in
+// 64 bits.
 static std::uint32_t decode(PngSource& source)
 {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, quiet_error, quiet_warning);
@@ -185,7 +135,8 @@ static std::uint32_t decode(PngSource& source)
     GLint max_size = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_size);
     if (read_header(png, info, &width, &height) && width > 0 && height > 0 && max_size > 0 &&
-        width <= static_cast<png_uint_32>(max_size) && height <= static_cast<png_uint_32>(max_size)) {
+        width <= static_cast<png_uint_32>(max_size) && height <= static_cast<png_uint_32>(max_size) &&
+        std::uint64_t{width} * height <= largest_image_texels) {
         const std::uint64_t row_bytes = std::uint64_t{width} * 4u;
         // Left uninitialised on purpose: a tiny file may claim the largest
         // size and then end; only the rows it really holds are ever touched.

@@ -8,11 +8,23 @@
 
 namespace vardel {
 
+// The id of an image that could not be loaded.
+constexpr std::uint32_t load_failed = 0xFFFFFFFFu;
+
+// The most texels one image may have: 2048 x 2048, five times the largest
+// picture of the show (1024 x 768). At four bytes a texel and a third more
+// for the mipmaps, one image keeps at most 21.3 MiB of GL memory and needs
+// about as much again while it loads; all nineteen keep at most 405 MiB,
+// however small the files that claim more (a 1-bit image compresses a
+// thousandfold).
+constexpr std::uint64_t largest_image_texels = 2048u * 2048u;
+
 // Loads a PNG file (any colour type, bit depth or interlacing) as an RGBA
 // texture with its top row at t = 0, mipmapped and trilinearly filtered.
-// Returns 0xFFFFFFFF for a file that is missing, unreadable, not a regular
-// file (a directory, a FIFO, a device), not a PNG, truncated or corrupt, or
-// larger than the GL allows. Needs a current context.
+// Returns load_failed for a file that is missing, unreadable, not a regular
+// file (a directory, a FIFO, a device), not a PNG, truncated or corrupt,
+// larger than the GL allows or beyond largest_image_texels. Needs a current
+// context.
 std::uint32_t LoadTexture(const char* file_name);
 
 // The same from bytes already in memory.

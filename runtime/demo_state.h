@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "platform/vardel.h"
 #include "runtime/show_table.h"
 
 struct Vec3 {
@@ -19,7 +20,7 @@ struct Colour4 {
 // A texture id as the texture library returns it; all ones marks an image
 // that failed to load.
 using TextureId = std::uint32_t;
-constexpr TextureId texture_failed = 0xFFFFFFFFu;
+constexpr TextureId texture_failed = vardel::load_failed;
 
 // ---- clock and animation values (frame_driver.cpp) ----
 extern float start_ticks;      // tick count at the zero of the timeline

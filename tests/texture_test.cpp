@@ -181,14 +181,15 @@ long status_kib(const char* field)
 
 TEST_F(TextureLibrary, ASmallFileNeverCostsTheMemoryItClaims)
 {
-    // A 70-byte file claiming the largest size, and a 1-MiB comment that
-    // inflates to 1 GiB: neither may cost more than a sliver of that.
+    // A 70-byte file claiming the largest size, a 32-KiB valid 1-bit image
+    // of that size, and a 1-MiB comment that inflates to 1 GiB: none may
+    // cost more than a sliver of that.
     long allowed_kib = 64 * 1024;
 #ifdef SHADOW_EIGHTH
     const long claimed_kib = long{max_texture_size()} * max_texture_size() * 4 / 1024;
     allowed_kib += claimed_kib / 8;
 #endif
-    for (const char* name : {"largest-claim-truncated", "text-bomb"}) {
+    for (const char* name : {"largest-claim-truncated", "largest-valid", "text-bomb"}) {
         const OddFile* odd = find_odd_file(name);
         ASSERT_NE(odd, nullptr);
         const std::string file = path(name);

@@ -43,10 +43,8 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 CC=clang CXX=clang++ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTREL_WERROR=ON \
     -DOSTREL_SANITIZE=ON >/dev/null
 cmake --build build-asan -j "$jobs"
-# Under the sanitizers every show runs several times slower while the
-# uninstrumented driver and sound threads race the process's exit, so a test
-# that fails is run once more; its first failure stays in the log above.
-ctest --test-dir build-asan --output-on-failure -j "$jobs" --repeat until-pass:2
+# No test is run twice: a failure here is a failure, with what the show said.
+ctest --test-dir build-asan --output-on-failure -j "$jobs"
 bash tools/check/sanitized_capture.sh build-asan
 stage_done 2/6
 

@@ -14,106 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/capture/capture_support.h"
 #include "tools/capture/picture.h"
 
 namespace fs = std::filesystem;
 using capture::Picture;
+using namespace capture_test;
 
 namespace {
-
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string slurp(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// A fresh folder for one test, under the test's working directory.
-fs::path scratch()
-{
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const fs::path dir = fs::absolute(std::string("scratch-") + info->test_suite_name() + "-" + info->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
-
-Outcome run_in(const fs::path& dir, const std::string& command)
-{
-    const std::string line = "cd '" + dir.string() + "' && " + command + " >out.txt 2>err.txt";
-    const int raw = std::system(line.c_str());
-    Outcome r;
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = slurp(dir / "out.txt");
-    r.err = slurp(dir / "err.txt");
-    return r;
-}
-
-// The scratch folders hold only the files a test puts there: -C . draws
-// from them as they are, never from an installed show.
-Outcome capture_in(const fs::path& dir, const std::string& arguments)
-{
-    return run_in(dir, std::string(CAPTURE_PROGRAM) + " -C . " + arguments);
-}
-
-// What ffprobe says of a file, as "v.width", "a.duration", "format.duration"
-// (the first video and audio streams; frames counted by decoding).
-std::map<std::string, std::string> probe(const fs::path& file)
-{
-    const fs::path report = file.string() + ".probe";
-    const std::string command =
-        "ffprobe -v error -count_frames -show_entries "
-        "stream=codec_type,codec_name,nb_read_frames,width,height,duration:format=duration "
-        "-of flat '" + file.string() + "' > '" + report.string() + "' 2>&1";
-    std::map<std::string, std::string> fields;
-    if (std::system(command.c_str()) != 0) {
-        return fields;
-    }
-    // Lines such as: streams.stream.0.codec_type="video"
-    std::map<std::string, std::string> kind_of_stream;
-    std::istringstream lines(slurp(report));
-    std::vector<std::pair<std::string, std::string>> entries;
-    for (std::string line; std::getline(lines, line);) {
-        const std::size_t equals = line.find('=');
-        if (equals == std::string::npos) {
-            continue;
-        }
-        std::string value = line.substr(equals + 1);
-        if (value.size() >= 2 && value.front() == '"') {
-            value = value.substr(1, value.size() - 2);
-        }
-        entries.emplace_back(line.substr(0, equals), value);
-    }
-    for (const auto& [key, value] : entries) {
-        if (key.compare(0, 15, "streams.stream.") == 0 && key.size() > 11 &&
-            key.compare(key.size() - 11, 11, ".codec_type") == 0) {
-            kind_of_stream[key.substr(15, key.size() - 26)] = value == "video" ? "v" : "a";
-        }
-    }
-    for (const auto& [key, value] : entries) {
-        if (key.compare(0, 7, "format.") == 0) {
-            fields[key] = value;
-        } else if (key.compare(0, 15, "streams.stream.") == 0) {
-            const std::size_t dot = key.find('.', 15);
-            const std::string kind = kind_of_stream[key.substr(15, dot - 15)];
-            fields.emplace(kind + key.substr(dot), value);   // the first stream of each kind
-        }
-    }
-    return fields;
-}
-
-double number(const std::map<std::string, std::string>& fields, const std::string& key)
-{
-    const auto found = fields.find(key);
-    return found == fields.end() ? -1.0 : std::atof(found->second.c_str());
-}
 
 // ---- stills ----
 
@@ -246,7 +154,7 @@ TEST(CaptureRun, RefusesWhatItCannotDoBeforeDrawing)
     };
     const Case cases[] = {
         {"--frame 3:46", 2, "--frame 3:46.000 is past the end of the show (3:45.000)"},
-        {"--video v.mp4 --music missing.ogg", 2, "cannot read the music missing.ogg"},
+        {"--video v.mp4 --music missing.ogg", 2, "the music missing.ogg cannot be read"},
         {"--frame 1 --show-dir missing", 1, "cannot enter the show folder missing"},
         {"--wat", 2, "unknown option '--wat'"},
     };
@@ -292,32 +200,42 @@ TEST(CaptureRun, WithoutAShowFolderItReadsHereElseTheInstalledOneElseSaysWhereIt
 
 TEST(CaptureRun, TheOutroEndsACaptureToTheEndWithEveryFileComplete)
 {
-    const fs::path dir = scratch();
-    // No 0409.ogg here: the video is silent, and says so.
-    const Outcome r = capture_in(dir, "--fps 4 --size 64x48 --video show.mp4 --sequence seq --storyboard board.png "
-                                  "--board-frames 8 --board-columns 4");
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.err.find("no 0409.ogg in the show folder, so the video is silent"), std::string::npos) << r.err;
-    // Not a terminal: no bar, one summary line.
-    EXPECT_EQ(r.err.find('\r'), std::string::npos);
-    EXPECT_NE(r.err.find("ostrel-capture: 901 frames drawn in "), std::string::npos) << r.err;
+    for (const char* jobs : {"1", "2"}) {
+        SCOPED_TRACE(std::string("--jobs ") + jobs);
+        const fs::path dir = scratch() / jobs;
+        fs::create_directories(dir);
+        // No 0409.ogg here: the video is silent, and says so.
+        const Outcome r = capture_in(dir, std::string("--jobs ") + jobs +
+                                              " --fps 4 --size 64x48 --video show.mp4 --sequence seq "
+                                              "--storyboard board.png --board-frames 8 --board-columns 4");
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.err.find("no 0409.ogg in the show folder, so the video is silent"), std::string::npos) << r.err;
+        // Not a terminal: no bar, one summary line.
+        EXPECT_EQ(r.err.find('\r'), std::string::npos);
+        if (std::string(jobs) == "1") {
+            EXPECT_NE(r.err.find("ostrel-capture: 901 frames drawn in "), std::string::npos) << r.err;
+        } else {
+            EXPECT_NE(r.err.find(" frames drawn in "), std::string::npos) << r.err;
+            EXPECT_NE(r.err.find(" by 2 processes"), std::string::npos) << r.err;
+        }
 
-    const auto video = probe(dir / "show.mp4");
-    EXPECT_EQ(number(video, "v.nb_read_frames"), 900);
-    EXPECT_NEAR(number(video, "format.duration"), 225.0, 1e-3);
-    EXPECT_EQ(video.count("a.codec_type"), 0u) << "a sound track";
-    EXPECT_NE(r.out.find("wrote show.mp4  64x48, 4 fps, 3:45.000, silent\n"), std::string::npos) << r.out;
+        const auto video = probe(dir / "show.mp4");
+        EXPECT_EQ(number(video, "v.nb_read_frames"), 900);
+        EXPECT_NEAR(number(video, "format.duration"), 225.0, 1e-3);
+        EXPECT_EQ(video.count("a.codec_type"), 0u) << "a sound track";
+        EXPECT_NE(r.out.find("wrote show.mp4  64x48, 4 fps, 3:45.000, silent\n"), std::string::npos) << r.out;
 
-    EXPECT_TRUE(fs::exists(dir / "seq" / "frame-000899.png"));
-    EXPECT_FALSE(fs::exists(dir / "seq" / "frame-000900.png"));
-    EXPECT_NE(r.out.find("wrote 900 frames to seq\n"), std::string::npos) << r.out;
+        EXPECT_TRUE(fs::exists(dir / "seq" / "frame-000899.png"));
+        EXPECT_FALSE(fs::exists(dir / "seq" / "frame-000900.png"));
+        EXPECT_NE(r.out.find("wrote 900 frames to seq\n"), std::string::npos) << r.out;
 
-    Picture board;
-    std::string error;
-    ASSERT_TRUE(capture::read_png((dir / "board.png").string(), board, error)) << error;
-    EXPECT_EQ(board.width, 8 + 4 * 248);
-    EXPECT_EQ(board.height, 8 + 2 * (180 + 20 + 8));
-    EXPECT_NE(r.out.find("wrote board.png  8 frames\n"), std::string::npos) << r.out;
+        Picture board;
+        std::string error;
+        ASSERT_TRUE(capture::read_png((dir / "board.png").string(), board, error)) << error;
+        EXPECT_EQ(board.width, 8 + 4 * 248);
+        EXPECT_EQ(board.height, 8 + 2 * (180 + 20 + 8));
+        EXPECT_NE(r.out.find("wrote board.png  8 frames\n"), std::string::npos) << r.out;
+    }
 }
 
 }  // namespace

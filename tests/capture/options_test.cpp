@@ -90,6 +90,58 @@ TEST(CaptureOptions, DefaultsToTheWholeShowAt640x480And60Fps)
     EXPECT_EQ(o.height, 480);
     EXPECT_EQ(o.fps, 60);
     EXPECT_FALSE(o.silent);
+    EXPECT_EQ(o.quality, 18);
+    EXPECT_EQ(o.preset, "veryfast");
+    EXPECT_FALSE(o.lossless);
+    EXPECT_FALSE(o.fit_pad);
+    EXPECT_EQ(o.jobs, 0) << "one process per core";
+}
+
+TEST(CaptureOptions, ReadsTheVideoEncodingAndFraming)
+{
+    Options o;
+    std::string error;
+    ASSERT_TRUE(parse_options({"--video", "v.mkv", "--quality", "23", "--preset=slow", "--lossless", "--fit", "pad",
+                               "-j", "3"},
+                              o, error))
+        << error;
+    EXPECT_EQ(o.quality, 23);
+    EXPECT_EQ(o.preset, "slow");
+    EXPECT_TRUE(o.lossless);
+    EXPECT_TRUE(o.fit_pad);
+    EXPECT_EQ(o.jobs, 3);
+}
+
+// With --fit pad the show is drawn at the largest 4:3 size inside the
+// frame, with margins of equal width on both sides.
+TEST(CaptureOptions, FitsTheFourToThreePictureInsideTheFrame)
+{
+    struct Case {
+        const char* size;
+        bool pad;
+        int width, height;
+    };
+    const Case cases[] = {
+        {"1920x1080", true, 1440, 1080},  {"1920x1080", false, 1920, 1080}, {"640x480", true, 640, 480},
+        {"480x640", true, 480, 360},      {"101x48", true, 63, 48},         {"1x100", true, 1, 2},
+        {"1000x1", true, 2, 1},
+    };
+    for (const Case& c : cases) {
+        Options o;
+        std::string error;
+        std::vector<std::string> arguments = {"--frame", "1", "--size", c.size};
+        if (c.pad) {
+            arguments.insert(arguments.end(), {"--fit", "pad"});
+        }
+        ASSERT_TRUE(parse_options(arguments, o, error)) << error;
+        int width = 0;
+        int height = 0;
+        drawn_size(o, width, height);
+        EXPECT_EQ(width, c.width) << c.size;
+        EXPECT_EQ(height, c.height) << c.size;
+        EXPECT_EQ((o.width - width) % 2, 0) << c.size << ": the bars differ";
+        EXPECT_EQ((o.height - height) % 2, 0) << c.size << ": the bars differ";
+    }
 }
 
 struct MistakeCase {
@@ -114,6 +166,11 @@ TEST(CaptureOptions, NamesTheMistake)
         {{"--video="}, "--video needs a value"},
         {{"--frame", "6", "--quiet=yes"}, "--quiet takes no value"},
         {{"--storyboard", "b.png", "--board-frames", "0"}, "--board-frames '0'"},
+        {{"--video", "v.mp4", "--quality", "52"}, "--quality '52'"},
+        {{"--video", "v.mp4", "--preset", "fastest"}, "--preset 'fastest'"},
+        {{"--video", "v.mp4", "--fit", "crop"}, "--fit 'crop'"},
+        {{"--video", "v.mp4", "--jobs", "0"}, "--jobs '0'"},
+        {{"--video", "v.mp4", "--lossless"}, "--lossless writes FFV1 in Matroska: name the video .mkv"},
     };
     for (const MistakeCase& c : cases) {
         Options o;

@@ -100,6 +100,64 @@ TEST(CapturePlan, SpacesStoryboardCellsEvenlyInsideTheRange)
     EXPECT_FALSE(plan.until_show_ends);
 }
 
+// Segments run from the first frame drawn whole, in order and without gaps
+// between their whole frames, each ending on one of its own.
+TEST(CapturePlan, SplitsTheWorkIntoSegmentsOfAboutEqualCost)
+{
+    struct Case {
+        std::vector<std::string> arguments;
+        int count;
+        bool exactly;   // as --jobs asks; else as many as pay for themselves
+        std::size_t segments;
+    };
+    const Case cases[] = {
+        {{"--video", "v.mp4", "--from", "10", "--to", "100"}, 2, false, 2},
+        {{"--video", "v.mp4"}, 4, false, 4},
+        {{"--sequence", "seq", "--to", "0.050"}, 8, true, 3},   // never more than its frames
+        // Late in the show, another process would first play minutes of the
+        // show into one pixel to save a frame or two: not worth it, unless asked.
+        {{"--sequence", "seq", "--from", "3:00", "--to", "3:00.050"}, 8, false, 1},
+        {{"--sequence", "seq", "--from", "3:00", "--to", "3:00.050"}, 2, true, 2},
+        {{"--frame", "6", "--frame", "3:40"}, 2, false, 1},
+        {{"--frame", "6", "--frame", "3:40"}, 2, true, 2},
+        {{"--frame", "6"}, 2, true, 1},
+    };
+    for (const Case& c : cases) {
+        const Plan plan = plan_for(c.arguments);
+        const std::vector<Segment> segments = split_plan(plan, c.count, 640.0 * 480.0, c.exactly);
+        ASSERT_EQ(segments.size(), c.segments) << c.arguments[1];
+        long whole = 0;
+        long covered = 0;
+        for (std::size_t i = 0; i < plan.frames.size(); ++i) {
+            whole += plan.frames[i].whole() ? 1 : 0;
+        }
+        for (std::size_t i = 0; i < segments.size(); ++i) {
+            const Segment& s = segments[i];
+            ASSERT_LT(s.first, s.end);
+            EXPECT_TRUE(plan.frames[static_cast<std::size_t>(s.first)].whole());
+            if (i + 1 < segments.size()) {
+                EXPECT_TRUE(plan.frames[static_cast<std::size_t>(s.end - 1)].whole());
+                for (long k = s.end; k < segments[i + 1].first; ++k) {
+                    EXPECT_FALSE(plan.frames[static_cast<std::size_t>(k)].whole()) << "frame " << k << " left out";
+                }
+            }
+            for (long k = s.first; k < s.end; ++k) {
+                covered += plan.frames[static_cast<std::size_t>(k)].whole() ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(covered, whole);
+        EXPECT_EQ(segments.back().end, plan.until_show_ends ? static_cast<long>(plan.frames.size()) : segments.back().end);
+    }
+    // The whole show in two: by cost, not by frames. Half the frames end at
+    // 1:52.5; the cheap first scenes move the cut to late in the cube
+    // lattice, whose end is 1:55.
+    const Plan show = plan_for({"--video", "v.mp4"});
+    const std::vector<Segment> halves = split_plan(show, 2, 640.0 * 480.0, false);
+    const std::uint32_t cut = show.frames[static_cast<std::size_t>(halves[1].first)].time_ms;
+    EXPECT_GT(cut, 100000u);
+    EXPECT_LE(cut, 115000u);
+}
+
 TEST(CapturePlan, RefusesRangesTooShortForWhatIsAsked)
 {
     struct Case {

@@ -4,7 +4,9 @@
 # one loads silently, and the show ends by itself with status 0. Then all
 # together, a different kind in each of the nineteen slots: exactly the
 # refused ones' messages in slot order, nothing else on standard error, and
-# every scene of the show in order to its normal end.
+# every scene of the show in order to its normal end. Last, the same valid
+# 1-bit image of the largest texture size (32 KiB of file) in all nineteen
+# slots, which once cost gigabytes each: nineteen messages, the whole show.
 source "$(dirname "$0")/lib.sh"
 
 [ -n "$MAKE_ODD_FILE" ] || fail "make_odd_file not given"
@@ -32,7 +34,7 @@ check_alone() {
     local kind=$1 run="$WORK/alone-$1"
     PROGRAM_PID=${alone_pid[$kind]}
     wait_program 120
-    [ "$STATUS" = 0 ] || fail "$kind alone: the show ended with status $STATUS"
+    [ "$STATUS" = 0 ] || fail "$kind alone: the show ended with status $STATUS; it said: $(said "$run")"
     if [ -n "${refused[$kind]:-}" ]; then
         diff <(echo "${IMAGE_MESSAGES[0]}") "$run/stderr" || fail "$kind alone: wrong messages"
     else
@@ -68,7 +70,18 @@ done
 start_xvfb 640x480
 start_program_in "$run" env SDL_AUDIODRIVER=dummy "${AS_ORDINARY_USER[@]}" faketime -f '+0 x10'
 wait_program 120
-[ "$STATUS" = 0 ] || fail "all together: the show ended with status $STATUS"
+[ "$STATUS" = 0 ] || fail "all together: the show ended with status $STATUS; it said: $(said "$run")"
 diff <(printf '%s' "$expected") "$run/stderr" || fail "all together: standard error is not exactly the refused images' messages"
 scenes=$(scene_line "$run/display.log")
 [ "$scenes" = "$ALL_SCENES" ] || fail "all together: scenes registered: '$scenes', expected '$ALL_SCENES'"
+
+# ---- the largest valid image in every slot ----
+run="$WORK/largest-everywhere"
+mkdir -p "$run/show"
+"$MAKE_ODD_FILE" largest-valid "$run/largest.png"
+for file in "${IMAGE_FILES[@]}"; do
+    cp "$run/largest.png" "$run/show/$file"
+done
+start_program_in "$run" env SDL_AUDIODRIVER=dummy faketime -f '+0 x10'   # the puzzle's 21 s need frames
+check_whole_show "$run" "largest image everywhere" 120
+echo "largest image everywhere: nineteen messages, every scene, status 0"

@@ -1,5 +1,7 @@
 # The window and the keys: one full-screen window on an opaque depth-24
 # visual; every key but Escape does nothing; Escape ends the show with status 0.
+# Then Ctrl-C's SIGINT and SIGTERM (from `timeout`, or a desktop session
+# ending) each end a running show at once, by the signal, saying nothing.
 source "$(dirname "$0")/lib.sh"
 
 start_xvfb 1024x768
@@ -19,5 +21,16 @@ kill -0 "$PROGRAM_PID" 2>/dev/null || fail "a key other than Escape ended the pr
 
 xdotool key Escape
 wait_program 10
-[ "$STATUS" = 0 ] || fail "Escape ended the program with status $STATUS"
+[ "$STATUS" = 0 ] || fail "Escape ended the program with status $STATUS; it said: $(said)"
 diff <(all_missing_messages) "$WORK/stderr" || fail "standard error holds more than the image messages"
+
+for signal in INT TERM; do
+    run="$WORK/sig$signal"
+    start_program_in "$run" env SDL_AUDIODRIVER=dummy
+    wait_window
+    kill -s "$signal" "$PROGRAM_PID"
+    wait_program 10
+    [ "$STATUS" = $((128 + $(kill -l "$signal"))) ] || fail "SIG$signal ended the program with status $STATUS; it said: $(said "$run")"
+    diff <(all_missing_messages) "$run/stderr" || fail "SIG$signal: standard error holds more than the image messages"
+    echo "SIG$signal: the show ended at once, status $STATUS"
+done

@@ -47,11 +47,12 @@ fail() {
     exit 1
 }
 
-# Starts Xvfb on a free display with the given screen size (default 1024x768).
+# Starts Xvfb on a free display with the given screen size (default 1024x768)
+# and colour depth (default 24).
 start_xvfb() {
-    local size=${1:-1024x768}
+    local size=${1:-1024x768} depth=${2:-24}
     exec 3> "$WORK/display"
-    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp > "$WORK/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${size}x${depth}" -nolisten tcp > "$WORK/xvfb.log" 2>&1 &
     XVFB_PIDS+=($!)
     exec 3>&-
     for _ in $(seq 100); do
@@ -96,6 +97,26 @@ wait_program() {
     STATUS=0
     wait "$PROGRAM_PID" || STATUS=$?
     PROGRAM_PID=""
+}
+
+# What the run in $1 (default $WORK) said besides the image messages: any
+# failing show's own words go into the test's failure.
+said() {
+    grep -v '^could not load image' "${1:-$WORK}/stderr" || true
+}
+
+# Waits for the show of PROGRAM_PID, run in $1, to end by itself within $3
+# seconds (default 180); fails unless it ended with status 0, said nothing
+# but the nineteen image messages and registered every scene in order. $2
+# names the run in messages.
+check_whole_show() {
+    local run=$1 label=$2 limit=${3:-180}
+    wait_program "$limit"
+    [ "$STATUS" = 0 ] || fail "$label: the show ended with status $STATUS; it said: $(said "$run")"
+    diff <(all_missing_messages) "$run/stderr" || fail "$label: standard error holds more than the image messages"
+    local scenes
+    scenes=$(scene_line "$run/display.log")
+    [ "$scenes" = "$ALL_SCENES" ] || fail "$label: scenes registered: '$scenes'"
 }
 
 # Waits until the program's window is mapped and has drawn for a moment.

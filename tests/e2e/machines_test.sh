@@ -31,7 +31,7 @@ done
 check_show() {   # $1: the run's name; PROGRAM_PID set
     local run="$WORK/$1"
     wait_program 180
-    [ "$STATUS" = 0 ] || fail "$1: the show ended with status $STATUS"
+    [ "$STATUS" = 0 ] || fail "$1: the show ended with status $STATUS; it said: $(said "$run")"
     diff <(all_missing_messages) "$run/stderr" || fail "$1: standard error holds more than the image messages"
     local scenes
     scenes=$(scene_line "$run/display.log")

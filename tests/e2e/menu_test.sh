@@ -13,5 +13,5 @@ xdotool mousemove 312 308
 sleep 0.3
 xdotool mouseup 3
 wait_program 10
-[ "$STATUS" = 0 ] || fail "Exit ended the program with status $STATUS"
+[ "$STATUS" = 0 ] || fail "Exit ended the program with status $STATUS; it said: $(said)"
 diff <(all_missing_messages) "$WORK/stderr" || fail "standard error holds more than the image messages"

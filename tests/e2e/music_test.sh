@@ -1,5 +1,8 @@
 # Bad or short music never changes the show. With "0409.ogg" missing, empty,
-# not Ogg (text, random bytes), a directory, cut off half-way, or a valid
+# not Ogg (text, random bytes), a directory, a FIFO (which would block its
+# opening), a valid track followed by 64 MiB of zeros (which the Vorbis
+# library would search through for a time growing with the square of that
+# length), cut off half-way, or a valid
 # track much shorter than the show, the show runs through every scene and
 # ends by itself with status 0, saying nothing but the image messages. The
 # mixed output, written to a file by SDL's disk driver, is silent from end
@@ -18,9 +21,11 @@ make_empty() { : > "$1"; }
 make_text() { echo "not music" > "$1"; }
 make_random() { head -c 5000 /dev/urandom > "$1"; }
 make_directory() { mkdir "$1"; }
+make_fifo() { mkfifo "$1"; }
+make_zero_tail() { tone 2 "$1"; truncate -s +64M "$1"; }
 make_cut() { tone 10 "$WORK/full.ogg"; head -c $(($(stat -c %s "$WORK/full.ogg") / 2)) "$WORK/full.ogg" > "$1"; }
 make_short() { tone 2 "$1"; }
-silent_kinds="missing empty text random directory"
+silent_kinds="missing empty text random directory fifo zero_tail"
 sounding_kinds="cut short"
 
 for kind in $silent_kinds $sounding_kinds; do
@@ -38,7 +43,7 @@ for kind in $silent_kinds $sounding_kinds; do
     run="$WORK/$kind"
     PROGRAM_PID=${pid[$kind]}
     wait_program 180
-    [ "$STATUS" = 0 ] || fail "$kind music: the show ended with status $STATUS; it said: $(grep -v '^could not load image' "$run/stderr")"
+    [ "$STATUS" = 0 ] || fail "$kind music: the show ended with status $STATUS; it said: $(said "$run")"
     diff <(all_missing_messages) "$run/stderr" || fail "$kind music: standard error holds more than the image messages"
     scenes=$(scene_line "$run/display.log")
     [ "$scenes" = "$ALL_SCENES" ] || fail "$kind music: scenes registered: '$scenes'"

@@ -22,5 +22,5 @@ for _ in $(seq 60); do
     sleep 1
 done
 wait_program 10
-[ "$STATUS" = 0 ] || fail "Escape ended the show with status $STATUS"
+[ "$STATUS" = 0 ] || fail "Escape ended the show with status $STATUS; it said: $(said)"
 [ ! -s "$WORK/stderr" ] || fail "standard error is not empty: $(cat "$WORK/stderr")"

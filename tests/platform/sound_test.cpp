@@ -8,8 +8,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -50,7 +52,7 @@ protected:
 void open_and_report_the_output()
 {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    const bool opened = sound::Init(44100, 32, sound::init_play_unfocused);
+    const bool opened = sound::Init();
     int rate = 0;
     int channels = 0;
     Uint16 format = 0;
@@ -69,9 +71,9 @@ TEST_F(Sound, OpensStereoOutputAt44100HzWith32MixingChannels)
 void play_the_short_track_for_a_second()
 {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    sound::Init(44100, 32, sound::init_play_unfocused);
-    sound::Stream* stream = sound::StreamOpen(short_track.c_str(), sound::stream_loop, 0, 0);
-    const bool played = sound::StreamPlay(0, stream);
+    sound::Init();
+    sound::Stream* stream = sound::StreamOpen(short_track.c_str());
+    const bool played = sound::StreamPlay(stream);
     // Four times the track's length: played once, it would be over.
     SDL_Delay(1000);
     finish(stream != nullptr && played && Mix_PlayingMusic() != 0,
@@ -88,14 +90,15 @@ TEST_F(Sound, PlaysTheTrackOverAndOverWhenItEnds)
 // track, and plays it. Only an open output and the valid track may play.
 void try_to_play(const char* driver, const std::string& track)
 {
+    alarm(10);   // a file that blocks the open ends the child with SIGALRM
     if (driver != nullptr) {
         setenv("SDL_AUDIODRIVER", driver, 1);
     } else {
         unsetenv("SDL_AUDIODRIVER");
     }
-    const bool opened = sound::Init(44100, 32, sound::init_play_unfocused);
-    sound::Stream* stream = sound::StreamOpen(track.c_str(), sound::stream_loop, 0, 0);
-    const bool played = sound::StreamPlay(0, stream);
+    const bool opened = sound::Init();
+    sound::Stream* stream = sound::StreamOpen(track.c_str());
+    const bool played = sound::StreamPlay(stream);
     // A real device may exist where the default output is tried; then the
     // valid track plays.
     const bool expect_play = opened && track == short_track;
@@ -139,11 +142,47 @@ TEST_F(Sound, EveryFailureIsSilentAndHarmless)
              mkdir(path.c_str(), 0755);
              return path;
          }},
+        {"a FIFO, which would block the open until someone writes to it",
+         "dummy",
+         [] {
+             const std::string path = folder + "/fifo.ogg";
+             mkfifo(path.c_str(), 0644);
+             return path;
+         }},
+        {"the valid track followed by zero bytes, which the Vorbis library would search through",
+         "dummy",
+         [] {
+             const std::string path = folder + "/zero-tail.ogg";
+             std::ifstream in(short_track, std::ios::binary);
+             std::ofstream out(path, std::ios::binary);
+             out << in.rdbuf() << std::string(1 << 20, '\0');
+             return path;
+         }},
     };
     for (const Case& c : cases) {
         const std::string track = c.track();
         EXPECT_EXIT(try_to_play(c.driver, track), testing::ExitedWithCode(0), "^$")
             << c.what;
+    }
+}
+
+// SDL, left to itself, catches SIGINT and SIGTERM and only posts a quit
+// event that nothing reads, so Ctrl-C could not stop the show.
+void raise_after_opening_the_output(int signal_number)
+{
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    sound::Init();
+    sound::StreamPlay(sound::StreamOpen(short_track.c_str()));
+    std::raise(signal_number);
+    SDL_Delay(200);   // an ignored signal's handler has run by now
+    finish(false, "still running after the signal");
+}
+
+TEST_F(Sound, LeavesInterruptAndTerminateTheirDefaultActions)
+{
+    for (int signal_number : {SIGINT, SIGTERM}) {
+        EXPECT_EXIT(raise_after_opening_the_output(signal_number), testing::KilledBySignal(signal_number), "^$")
+            << strsignal(signal_number);
     }
 }
 

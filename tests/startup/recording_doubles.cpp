@@ -8,6 +8,7 @@
 #include "platform/offscreen_host.h"
 #include "platform/sound.h"
 #include "platform/ticks.h"
+#include "platform/window_visual.h"
 #include "runtime/demo_state.h"
 
 std::vector<std::string> startup_calls;
@@ -84,25 +85,30 @@ void glutMainLoop() { note("glutMainLoop"); }
 void glutPostRedisplay() { note("glutPostRedisplay"); }
 void glutSwapBuffers() { note("glutSwapBuffers"); }
 
+bool window_visual_exists(const char* display_name, unsigned int display_mode)
+{
+    note(std::string("window_visual_exists(") + (display_name != nullptr ? display_name : "null") + ", " +
+         std::to_string(display_mode) + ")");
+    return true;
+}
+
 namespace sound {
 struct Stream {};
 static Stream opened;
 
-bool Init(int mix_rate, int channels, unsigned flags)
+bool Init()
 {
-    note("sound::Init(" + std::to_string(mix_rate) + ", " + std::to_string(channels) + ", " +
-         std::to_string(flags) + ")");
+    note("sound::Init");
     return true;
 }
-Stream* StreamOpen(const char* file, unsigned mode, int offset, int length)
+Stream* StreamOpen(const char* file)
 {
-    note(std::string("sound::StreamOpen(") + file + ", " + std::to_string(mode) + ", " +
-         std::to_string(offset) + ", " + std::to_string(length) + ")");
+    note(std::string("sound::StreamOpen(") + file + ")");
     return &opened;
 }
-bool StreamPlay(int channel, Stream* stream)
+bool StreamPlay(Stream* stream)
 {
-    note("sound::StreamPlay(" + std::to_string(channel) + (stream == &opened ? ", opened stream)" : ", ?)"));
+    note(std::string("sound::StreamPlay(") + (stream == &opened ? "opened stream)" : "?)"));
     return true;
 }
 }  // namespace sound

@@ -48,7 +48,8 @@ TEST(StartUp, CallsGlutAndTheMusicInOrder)
 {
     const std::vector<std::string> expected = {
         "glutInit(3 ostrel -display :99)",
-        "glutInitDisplayMode(58)",   // double, depth, stencil and alpha
+        "window_visual_exists(:99, 58)",   // asked on the display GLUT opens
+        "glutInitDisplayMode(58)",         // double, depth, stencil and alpha
         "glutCreateWindow(ostrel)",
         "glutFullScreen",
         "glutSetCursor(101)",
@@ -59,9 +60,9 @@ TEST(StartUp, CallsGlutAndTheMusicInOrder)
         "glutIdleFunc",
         "glutKeyboardFunc",
         "tick_count after 19 image loads",   // loading comes before the clock's zero
-        "sound::Init(44100, 32, 2)",
-        "sound::StreamOpen(0409.ogg, 2, 0, 0)",
-        "sound::StreamPlay(0, opened stream)",
+        "sound::Init",
+        "sound::StreamOpen(0409.ogg)",
+        "sound::StreamPlay(opened stream)",
         "glutTimerFunc(250, 0)",   // the end of a show whose window is hidden
         "glutMainLoop",
     };
@@ -212,8 +213,20 @@ TEST(StartUpDeathTest, TheTimerEndsAHiddenShowOnlyOnceItIsOver)
         EXPECT_EQ(startup_calls[0].rfind("tick_count", 0), 0u) << ms << " ms";   // the clock is read
         EXPECT_EQ(startup_calls[1], "glutTimerFunc(250, 0)") << ms << " ms";
     }
-    // Past it, the process ends normally, as the outro ends it.
+    // Past it, while frames are still shown, the outro's own frame is left
+    // to end the show: a frame shown since the last tick means the window is
+    // seen (the idle pass that crossed the end may just have run).
     startup_ticks = zero + 225001u;
+    EXPECT_EXIT(
+        {
+            glutSwapBuffers();   // as a scene ends its frame
+            registered_timer(0);
+            std::_Exit(3);
+        },
+        testing::ExitedWithCode(3), "")
+        << "ended the show although a frame was shown since the last tick";
+    // With no frame since the last tick, the process ends normally, as the
+    // outro ends it.
     EXPECT_EXIT(registered_timer(0), testing::ExitedWithCode(0), "");
     startup_calls = startup_record;
     startup_ticks = startup_record_ticks;

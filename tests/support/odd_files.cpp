@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "platform/vardel.h"
 #include "support/png_writer.h"
 
 namespace {
@@ -76,6 +77,22 @@ bool make_largest_claim_truncated(const std::string& path, int max_texture_size)
 {
     const std::uint32_t side = static_cast<std::uint32_t>(max_texture_size);
     return write(path, png_with_header(side, side));
+}
+
+// A valid 1-bit image, every row there, of the largest size the GL allows:
+// 32 KiB of file for 16 384 x 16 384 texels here.
+bool make_largest_valid(const std::string& path, int max_texture_size)
+{
+    return write(path, black_one_bit_png(static_cast<std::uint32_t>(max_texture_size)));
+}
+
+// The largest square image the texture library takes, as a 1-bit image.
+const int largest_in_budget = 2048;
+static_assert(std::uint64_t{largest_in_budget} * largest_in_budget == vardel::largest_image_texels, "");
+
+bool make_largest_in_budget(const std::string& path, int)
+{
+    return write(path, black_one_bit_png(largest_in_budget));
 }
 
 bool make_too_wide(const std::string& path, int max_texture_size)
@@ -164,6 +181,8 @@ const std::vector<OddFile>& odd_files()
         {"zero-size", "claims 0 x 0", false, false, make_zero_size},
         {"largest-claim-truncated", "claims the largest texture size, then ends", false, false,
          make_largest_claim_truncated},
+        {"largest-valid", "a valid 1-bit image of the largest texture size", false, false, make_largest_valid},
+        {"largest-in-budget", "a valid 1-bit image of 2048 x 2048 texels", true, false, make_largest_in_budget},
         {"too-wide", "wider than the largest texture", false, false, make_too_wide},
         {"too-tall", "taller than the largest texture", false, false, make_too_tall},
         {"bad-crc-data", "a bad CRC in the image data", false, false, make_bad_crc_in_data},

@@ -177,6 +177,40 @@ std::vector<std::uint8_t> zlib_zeros(unsigned mebibytes)
     return out;
 }
 
+std::vector<std::uint8_t> black_one_bit_png(std::uint32_t side)
+{
+    std::vector<std::uint8_t> png = png_with_header(side, side);
+    png.resize(8 + 4 + 4 + 13 + 4);   // the signature and IHDR alone
+    png[8 + 8 + 8] = 1;                // bit depth 1
+    png[8 + 8 + 9] = 0;                // grey
+    const std::uint32_t crc = static_cast<std::uint32_t>(crc32(0, png.data() + 12, 4 + 13));
+    for (int i = 0; i < 4; ++i) {
+        png[8 + 8 + 13 + i] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
+    }
+    // Each row: filter type 0, then the row's bits, all zero.
+    std::vector<std::uint8_t> row(1 + (side + 7) / 8, 0);
+    std::vector<std::uint8_t> data;
+    std::vector<std::uint8_t> out(64 * 1024);
+    z_stream z{};
+    deflateInit(&z, Z_BEST_COMPRESSION);
+    for (std::uint32_t y = 0; y <= side; ++y) {
+        const bool last = y == side;
+        z.next_in = row.data();
+        z.avail_in = last ? 0 : static_cast<uInt>(row.size());
+        int result = Z_OK;
+        do {
+            z.next_out = out.data();
+            z.avail_out = static_cast<uInt>(out.size());
+            result = deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+            data.insert(data.end(), out.begin(), out.end() - z.avail_out);
+        } while (z.avail_out == 0 || (last && result != Z_STREAM_END));
+    }
+    deflateEnd(&z);
+    append_chunk(png, "IDAT", data);
+    append_chunk(png, "IEND", {});
+    return png;
+}
+
 void write_bytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
 {
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),

@@ -38,5 +38,9 @@ bool break_chunk_crc(std::vector<std::uint8_t>& png, const char* type);
 // one MiB, each ending in a full flush, are repeated).
 std::vector<std::uint8_t> zlib_zeros(unsigned mebibytes);
 
+// A valid black 1-bit grey PNG of side x side pixels, every row there,
+// about a thousandth of its pixel count in bytes.
+std::vector<std::uint8_t> black_one_bit_png(std::uint32_t side);
+
 void write_bytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
 std::vector<std::uint8_t> read_bytes(const std::string& path);

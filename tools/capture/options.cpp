@@ -1,5 +1,6 @@
 #include "tools/capture/options.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 
@@ -80,6 +81,48 @@ std::string format_time(std::uint32_t ms)
     return text;
 }
 
+// FIRST:END:DIR, from the parent of a capture in segments.
+static bool parse_segment(const std::string& text, Options& options)
+{
+    const std::size_t first_colon = text.find(':');
+    const std::size_t second_colon = first_colon == std::string::npos ? first_colon : text.find(':', first_colon + 1);
+    std::uint64_t first = 0;
+    std::uint64_t end = 0;
+    if (second_colon == std::string::npos || !parse_count(text.substr(0, first_colon), first) ||
+        !parse_count(text.substr(first_colon + 1, second_colon - first_colon - 1), end) || first >= end ||
+        second_colon + 1 >= text.size()) {
+        return false;
+    }
+    options.segment_first = static_cast<long>(first);
+    options.segment_end = static_cast<long>(end);
+    options.segment_dir = text.substr(second_colon + 1);
+    return true;
+}
+
+void drawn_size(const Options& options, int& width, int& height)
+{
+    width = options.width;
+    height = options.height;
+    if (!options.fit_pad) {
+        return;
+    }
+    // The inner side nearest 4:3, moved by one to the outer side's parity
+    // (down where it can), so the two bars are equal.
+    auto fitted = [](long side, long outer) {
+        if ((outer - side) % 2 != 0) {
+            side = side > 1 ? side - 1 : side + 1;
+        }
+        return static_cast<int>(side);
+    };
+    const long w = options.width;
+    const long h = options.height;
+    if (w * 3 > h * 4) {
+        width = fitted((h * 4 + 1) / 3, w);
+    } else if (w * 3 < h * 4) {
+        height = fitted((w * 3 + 2) / 4, h);
+    }
+}
+
 bool parse_options(const std::vector<std::string>& arguments, Options& options, std::string& error)
 {
     static const char* const a_time = "a time such as 6, 6.5s, 6500ms or 1:30.25";
@@ -100,8 +143,17 @@ bool parse_options(const std::vector<std::string>& arguments, Options& options, 
         {"--show-dir", "-C", true, ""},
         {"--quiet", "-q", false, ""},
         {"--help", "-h", false, ""},
+        {"--quality", nullptr, true, "a number from 0 (best, largest) to 51 (worst, smallest)"},
+        {"--preset", nullptr, true,
+         "one of ultrafast, superfast, veryfast, faster, fast, medium, slow, slower, veryslow"},
+        {"--lossless", nullptr, false, ""},
+        {"--fit", nullptr, true, "stretch or pad"},
+        {"--jobs", "-j", true, "a number of processes from 1 to 256"},
+        {"--segment", nullptr, true, "FIRST:END:DIR"},
         {"--version", nullptr, false, ""},
     };
+    static const std::string presets[] = {"ultrafast", "superfast", "veryfast", "faster", "fast",
+                                          "medium",    "slow",      "slower",   "veryslow"};
     bool to_given = false;
     const auto handle = [&options, &to_given](const std::string& name, const std::string& value) {
         if (name == "--frame") {
@@ -129,6 +181,23 @@ bool parse_options(const std::vector<std::string>& arguments, Options& options, 
         if (name == "--fps") {
             return cli::parse_whole(value, 1, player::max_fps, options.fps);
         }
+        if (name == "--quality") {
+            return cli::parse_whole(value, 0, 51, options.quality);
+        }
+        if (name == "--preset") {
+            options.preset = value;
+            return std::find(std::begin(presets), std::end(presets), value) != std::end(presets);
+        }
+        if (name == "--fit") {
+            options.fit_pad = value == "pad";
+            return value == "stretch" || value == "pad";
+        }
+        if (name == "--jobs") {
+            return cli::parse_whole(value, 1, 256, options.jobs);
+        }
+        if (name == "--segment") {
+            return parse_segment(value, options);
+        }
         if (name == "--dir") {
             options.frame_dir = value;
         } else if (name == "--sequence") {
@@ -141,6 +210,8 @@ bool parse_options(const std::vector<std::string>& arguments, Options& options, 
             options.music_path = value;
         } else if (name == "--silent") {
             options.silent = true;
+        } else if (name == "--lossless") {
+            options.lossless = true;
         } else if (name == "--show-dir") {
             options.show_dir = value;
         } else if (name == "--quiet") {
@@ -173,6 +244,10 @@ bool parse_options(const std::vector<std::string>& arguments, Options& options, 
                 format_time(options.to_ms);
         return false;
     }
+    if (options.lossless && !options.video_path.empty() && !ends_with(options.video_path, ".mkv")) {
+        error = "--lossless writes FFV1 in Matroska: name the video .mkv (not " + options.video_path + ")";
+        return false;
+    }
     if (options.frame_times.empty() && options.sequence_dir.empty() && options.storyboard_path.empty() &&
         options.video_path.empty()) {
         error = "nothing to write: give --frame, --sequence, --storyboard or --video";
@@ -186,12 +261,16 @@ std::string usage_text()
     return R"(Usage: ostrel-capture [OPTION]...
 Renders the show without a window or display on a virtual clock and writes
 still frames, a numbered PNG sequence, a storyboard or a video with the
-music. Every frame from the start of the show is drawn, however slowly: the
-scenes build on the frames before them. Frame k is drawn at exactly
-floor(k * 1000 / FPS) ms of show time, so the same command gives the same
-pictures, byte for byte.
+music. Frame k is drawn at exactly floor(k * 1000 / FPS) ms of show time,
+so the same command gives the same pictures, byte for byte. The scenes
+build on the frames before them, so every frame from the start is played;
+a frame nobody sees is drawn into one pixel, which costs little: a moment
+late in the show takes seconds, not the whole show.
 
-Outputs (any combination, all from one pass over the show):
+Outputs (any combination, all from one pass over the show). Each file is
+written under a hidden name beside it and renamed when complete, so a file
+under the name you gave is always whole; a failed or stopped capture leaves
+nothing there. Every output is checked before anything is drawn.
   -f, --frame TIME        a PNG of the moment TIME (repeatable), named
                           at-<ms>ms.png; a moment between two frames of the
                           FPS grid is drawn as one extra frame at that time
@@ -203,9 +282,21 @@ Outputs (any combination, all from one pass over the show):
       --board-columns N   columns of the storyboard (default: 6)
   -v, --video FILE        an H.264 MP4 of the range with the music as its
                           sound track, looped and trimmed to fit (uses ffmpeg)
-      --music FILE        the sound track (default: 0409.ogg in the show folder;
-                          if it is missing the video is silent)
+      --music FILE        the sound track (default: 0409.ogg in the show
+                          folder). A file the program would not play (not a
+                          regular file, not Ogg Vorbis, not ending with a
+                          whole Ogg page) leaves the video silent, and one
+                          line says why; given with --music, it is refused
       --silent            no sound track
+
+The video's encoding:
+      --quality N         x264's constant rate factor, 0 (best, largest) to
+                          51 (default: 18; 23 gives about half the size)
+      --preset NAME       x264's preset, ultrafast ... veryslow (default:
+                          veryfast; slower ones give a little more quality
+                          for much more time)
+      --lossless          every pixel exact, for editing: FFV1 in Matroska
+                          (name the video .mkv) with FLAC sound
 
 Range, size and frame rate:
       --from TIME         where the sequence, storyboard and video start
@@ -214,11 +305,18 @@ Range, size and frame rate:
       --size WxH          frame size in pixels (default: 640x480, the 4:3 of
                           the projection; a video of odd size gets a black
                           edge to make it even)
+      --fit stretch|pad   a frame not 4:3: stretch the picture to fill it
+                          (default), or draw it at the largest 4:3 size that
+                          fits, centred between black bars
   -r, --fps N             frames per second of show time (default: 60); the
                           tunnels and the puzzle move a step per frame, so
                           they run slower at lower rates, as in the program
 
 Other:
+  -j, --jobs N            processes drawing at once (default: one per core):
+                          the frames are cut into N stretches of equal cost,
+                          each drawn by its own process; the pictures are
+                          the same as with --jobs 1
   -C, --show-dir DIR      the folder holding the show's images and music
                           (default: the current directory if it holds any
                           of them, else the installed share/ostrel)
@@ -229,10 +327,15 @@ Other:
 TIME is seconds (6, 6.5s), milliseconds (6500ms), minutes and seconds (1:30,
 1:30.25) or "end", in whole milliseconds, at most 3:45. With a sequence or a
 video that runs to the end, the capture goes on until the show ends itself.
+The time left on the progress bar comes from what each scene's frames have
+cost so far. Ctrl-C stops a capture and removes what it had half written.
 Examples:
   ostrel-capture --frame 6 --frame 1:00              two stills
   ostrel-capture --storyboard storyboard.png         the show on one page
   ostrel-capture --video ostrel.mp4 --size 1280x960  the show as a video
+  ostrel-capture --video clip.mp4 --from 3:20 --to 3:25  five seconds of it
+  ostrel-capture --video wide.mp4 --size 1920x1080 --fit pad --quality 23
+  ostrel-capture --video edit.mkv --lossless         for a video editor
 )";
 }
 

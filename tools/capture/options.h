@@ -22,6 +22,9 @@ struct Options {
     std::string video_path;
     std::string music_path;   // empty: "0409.ogg" in the show folder
     bool silent = false;
+    int quality = 18;          // x264's constant rate factor: lower is better and larger
+    std::string preset = "veryfast";
+    bool lossless = false;     // FFV1 in Matroska instead of H.264
 
     // The range that the sequence, storyboard and video cover: [from, to).
     std::uint32_t from_ms = 0;
@@ -29,7 +32,16 @@ struct Options {
 
     int width = 640;   // 4:3, the shape of the projection
     int height = 480;
+    bool fit_pad = false;   // a frame of another shape: the 4:3 picture between black bars
     int fps = 60;
+
+    int jobs = 0;           // processes drawing segments at once; 0: one per core
+    // Set only in the processes a capture in segments starts: this one
+    // draws the plan's frames [first, end) and writes what they show into
+    // the parent's working folder `segment_dir`.
+    long segment_first = -1;
+    long segment_end = -1;
+    std::string segment_dir;
 
     std::string show_dir;   // empty: the current directory
     bool quiet = false;
@@ -46,6 +58,11 @@ bool parse_time(const std::string& text, std::uint32_t& ms);
 
 // m:ss.mmm
 std::string format_time(std::uint32_t ms);
+
+// The size the show is drawn at: the frame itself, or with --fit pad the
+// largest 4:3 picture inside it, its margins even where they can be so the
+// bars split evenly.
+void drawn_size(const Options& options, int& width, int& height);
 
 std::string usage_text();
 

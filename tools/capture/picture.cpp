@@ -2,8 +2,11 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+
+#include "tools/capture/output_file.h"
 
 namespace capture {
 
@@ -20,6 +23,39 @@ Picture picture_from_rgba(const std::vector<std::uint8_t>& rgba, int width, int 
         picture.rgb[i * 3 + 2] = rgba[i * 4 + 2];
     }
     return picture;
+}
+
+void picture_from_bgra_bottom_up(const std::vector<std::uint8_t>& bgra, int width, int height, Picture& picture)
+{
+    picture.width = width;
+    picture.height = height;
+    const std::size_t row_pixels = static_cast<std::size_t>(width);
+    picture.rgb.resize(row_pixels * static_cast<std::size_t>(height) * 3);
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* from = &bgra[static_cast<std::size_t>(height - 1 - y) * row_pixels * 4];
+        std::uint8_t* to = &picture.rgb[static_cast<std::size_t>(y) * row_pixels * 3];
+        for (std::size_t x = 0; x < row_pixels; ++x, from += 4, to += 3) {
+            to[0] = from[2];
+            to[1] = from[1];
+            to[2] = from[0];
+        }
+    }
+}
+
+Picture pad_picture(const Picture& picture, int width, int height)
+{
+    Picture framed;
+    framed.width = width;
+    framed.height = height;
+    framed.rgb.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3, 0);
+    const int left = (width - picture.width) / 2;
+    const int top = (height - picture.height) / 2;
+    const std::size_t row = static_cast<std::size_t>(picture.width) * 3;
+    for (int y = 0; y < picture.height; ++y) {
+        const std::uint8_t* from = &picture.rgb[static_cast<std::size_t>(y) * row];
+        std::copy(from, from + row, &framed.rgb[(static_cast<std::size_t>(top + y) * width + left) * 3]);
+    }
+    return framed;
 }
 
 // The source pixels [first, end) whose centres lie in target pixel i.
@@ -74,7 +110,7 @@ Picture shrink_picture(const Picture& source, int width, int height)
     return result;
 }
 
-bool write_png(const std::string& path, const Picture& picture, std::string& error)
+bool encode_png(const Picture& picture, std::vector<std::uint8_t>& bytes, std::string& error)
 {
     png_image image;
     std::memset(&image, 0, sizeof image);
@@ -82,11 +118,23 @@ bool write_png(const std::string& path, const Picture& picture, std::string& err
     image.width = static_cast<png_uint_32>(picture.width);
     image.height = static_cast<png_uint_32>(picture.height);
     image.format = PNG_FORMAT_RGB;
-    if (!png_image_write_to_file(&image, path.c_str(), 0, picture.rgb.data(), 0, nullptr)) {
-        error = "cannot write " + path + ": " + image.message;
+    // Encoded in memory: libpng's own file writer removes the file it was
+    // given when a write fails, even a device.
+    png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);
+    bytes.resize(size);
+    if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, picture.rgb.data(), 0, nullptr)) {
+        error = std::string("cannot make a PNG: ") + image.message;
         return false;
     }
+    bytes.resize(size);
     return true;
+}
+
+bool write_png(const std::string& path, const Picture& picture, std::string& error, const std::string& shown)
+{
+    std::vector<std::uint8_t> bytes;
+    return encode_png(picture, bytes, error) &&
+           write_whole_file(path, shown.empty() ? path : shown, bytes.data(), bytes.size(), error);
 }
 
 bool read_png(const std::string& path, Picture& picture, std::string& error)

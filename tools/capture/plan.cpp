@@ -4,6 +4,8 @@
 #include <map>
 
 #include "platform/player.h"
+#include "runtime/show_table.h"
+#include "tools/capture/progress.h"
 
 namespace capture {
 
@@ -98,7 +100,92 @@ bool make_plan(const Options& options, Plan& plan, std::string& error)
         moment.still = true;
         plan.frames.push_back(moment);
     }
+    for (PlannedFrame& frame : plan.frames) {
+        frame.scene = static_cast<int>(&scene_at(static_cast<float>(frame.time_ms)) - show_scenes);
+    }
     return true;
+}
+
+static const double worth_another_process = 1.05;
+
+// Cut into `count` stretches of equal cost from the first whole frame.
+static std::vector<Segment> cut_plan(const Plan& plan, int count, const std::vector<double>& cost, long first_whole)
+{
+    const long size = static_cast<long>(plan.frames.size());
+    double total = 0.0;
+    for (long i = first_whole; i < size; ++i) {
+        total += cost[static_cast<std::size_t>(i)];
+    }
+    const double share = total / count;
+    std::vector<Segment> segments;
+    Segment current{first_whole, size};
+    long last_whole = -1;
+    double spent = 0.0;
+    for (long i = first_whole; i < size; ++i) {
+        const PlannedFrame& f = plan.frames[static_cast<std::size_t>(i)];
+        if (f.whole() && spent >= share && static_cast<int>(segments.size()) + 1 < count && last_whole >= 0) {
+            segments.push_back({current.first, last_whole + 1});
+            current.first = i;
+            spent = 0.0;
+        }
+        spent += cost[static_cast<std::size_t>(i)];
+        if (f.whole()) {
+            last_whole = i;
+        }
+    }
+    // The last runs on to the plan's end, where a capture to the end of the
+    // show lets the outro end it.
+    segments.push_back({current.first, plan.until_show_ends ? size : last_whole + 1});
+    return segments;
+}
+
+std::vector<Segment> split_plan(const Plan& plan, int count, double pixels, bool exactly)
+{
+    const long size = static_cast<long>(plan.frames.size());
+    long first_whole = -1;
+    long whole_frames = 0;
+    std::vector<double> cost(static_cast<std::size_t>(size));
+    std::vector<double> lead_in(static_cast<std::size_t>(size) + 1, 0.0);   // one-pixel frames before i
+    for (long i = 0; i < size; ++i) {
+        const PlannedFrame& f = plan.frames[static_cast<std::size_t>(i)];
+        if (f.whole()) {
+            first_whole = first_whole < 0 ? i : first_whole;
+            ++whole_frames;
+        }
+        cost[static_cast<std::size_t>(i)] = known_frame_cost(frame_kind(f.scene, f.whole()), pixels);
+        lead_in[static_cast<std::size_t>(i) + 1] =
+            lead_in[static_cast<std::size_t>(i)] + known_frame_cost(frame_kind(f.scene, false), pixels);
+    }
+    if (first_whole < 0) {
+        return {Segment{size, size}};
+    }
+    // The fewest segments that end within a twentieth of the soonest: one
+    // ends when the slowest does (its lead-in and its own frames), or when
+    // `count` processors have got through all of them, whichever is later.
+    // A process more costs its start-up and its lead-in: it must pay.
+    std::vector<std::vector<Segment>> choices;
+    std::vector<double> times;
+    for (int n = 1; n <= std::min<long>(count, whole_frames); ++n) {
+        choices.push_back(cut_plan(plan, n, cost, first_whole));
+        double slowest = 0.0;
+        double all = 0.0;
+        for (const Segment& s : choices.back()) {
+            double own = lead_in[static_cast<std::size_t>(s.first)];
+            for (long i = s.first; i < s.end; ++i) {
+                own += cost[static_cast<std::size_t>(i)];
+            }
+            slowest = std::max(slowest, own);
+            all += own;
+        }
+        times.push_back(std::max(slowest, all / count));
+    }
+    const double soonest = *std::min_element(times.begin(), times.end());
+    std::size_t chosen = exactly ? choices.size() - 1 : 0;
+    while (!exactly && times[chosen] > soonest * worth_another_process) {
+        ++chosen;
+    }
+    const std::vector<Segment> best = choices[chosen];
+    return best;
 }
 
 }  // namespace capture

@@ -17,6 +17,11 @@ struct PlannedFrame {
     bool still = false;          // written as a --frame picture
     long range_index = -1;       // its place in the sequence and video, or -1
     int board_cell = -1;         // its storyboard cell, or -1
+    int scene = 0;               // 0 intro ... 7 outro
+
+    // Drawn whole for what it shows; every other frame is drawn into one
+    // pixel, only for the state it leaves to the frames after it.
+    bool whole() const { return still || range_index >= 0 || board_cell >= 0; }
 };
 
 struct Plan {
@@ -33,5 +38,19 @@ struct Plan {
 
 // False, with a message, if the range is too short for the storyboard.
 bool make_plan(const Options& options, Plan& plan, std::string& error);
+
+// A stretch of the plan's frames, [first, end), drawn by one process, which
+// first runs every frame before it drawn into one pixel.
+struct Segment {
+    long first = 0;
+    long end = 0;
+};
+
+// Up to `count` segments from the first whole frame to the end of the plan,
+// of about equal cost by what each scene's frames cost at `pixels` a frame,
+// each ending at its last whole frame (the last runs on to the end of the
+// plan). Unless `exactly`, fewer when the frames each added segment must
+// play into one pixel before its start would cost more than it saves.
+std::vector<Segment> split_plan(const Plan& plan, int count, double pixels, bool exactly);
 
 }  // namespace capture

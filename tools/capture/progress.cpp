@@ -1,11 +1,35 @@
 #include "tools/capture/progress.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace capture {
 
 static const int bar_cells = 24;
 static const double redraw_interval = 0.1;   // seconds: a steady bar, few writes
+static const long trusted_after = 3;         // frames of a kind before its own mean is used
+
+// What a whole frame of each scene costs relative to the others
+// (docs/benchmarks.md, frame time per scene at 1280x960), and a frame drawn
+// into one pixel relative to the same scene's whole frame at that size
+// (its vertices cost the same at any size; the rest grows with the pixels).
+// Only the ratios matter: the run measures the real costs.
+static const double whole_cost[scene_count] = {8.2, 51.6, 12.1, 76.1, 12.0, 74.4, 46.5, 9.2};
+static const double one_pixel_share = 0.03;
+static const double measured_pixels = 1280.0 * 960.0;
+static_assert(sizeof whole_cost / sizeof whole_cost[0] == scene_count, "a cost for every scene");
+
+int frame_kind(int scene, bool whole)
+{
+    return scene * 2 + (whole ? 1 : 0);
+}
+
+double known_frame_cost(int kind, double pixels)
+{
+    const double base = whole_cost[kind / 2];
+    return kind % 2 == 1 ? base * (one_pixel_share + (1.0 - one_pixel_share) * pixels / measured_pixels)
+                         : base * one_pixel_share;
+}
 
 static double seconds_since(std::chrono::steady_clock::time_point start)
 {
@@ -21,6 +45,32 @@ static std::string clock_text(double seconds)
     return text;
 }
 
+double progress_seconds_left(const Progress& p)
+{
+    // Seconds per unit of prior cost, over every kind measured so far.
+    double spent = 0.0;
+    double prior = 0.0;
+    for (int k = 0; k < frame_kinds; ++k) {
+        spent += p.spent[k];
+        prior += p.measured[k] * known_frame_cost(k, measured_pixels);
+    }
+    if (prior <= 0.0) {
+        return -1.0;
+    }
+    const double scale = spent / prior;
+    double longest = 0.0;
+    for (const Progress::Lane& lane : p.lanes) {
+        double left = 0.0;
+        for (int k = 0; k < frame_kinds; ++k) {
+            const double cost =
+                p.measured[k] >= trusted_after ? p.spent[k] / p.measured[k] : known_frame_cost(k, measured_pixels) * scale;
+            left += lane.left[k] * cost;
+        }
+        longest = std::max(longest, left);
+    }
+    return longest;
+}
+
 std::string progress_bar_text(const Progress& p, double seconds)
 {
     const long total = p.total > 0 ? p.total : 1;
@@ -30,40 +80,53 @@ std::string progress_bar_text(const Progress& p, double seconds)
         bar[static_cast<std::size_t>(i)] = '#';
     }
     char text[160];
-    if (seconds <= 0.0 || p.done == 0) {
+    const double left = progress_seconds_left(p);
+    if (seconds <= 0.0 || p.done == 0 || left < 0.0) {
         std::snprintf(text, sizeof text, "[%s] %ld/%ld frames", bar.c_str(), p.done, p.total);
     } else {
-        const double fps = p.done / seconds;
-        const double real_time = p.show_ms / 1000.0 / seconds;
-        const double left = (p.total - p.done) / fps;
-        std::snprintf(text, sizeof text, "[%s] %ld/%ld frames  %.1f fps  %.2fx real time  %s left", bar.c_str(),
-                      p.done, p.total, fps, real_time, clock_text(left).c_str());
+        std::snprintf(text, sizeof text, "[%s] %ld/%ld frames  %.1f fps  %s left", bar.c_str(), p.done, p.total,
+                      p.done / seconds, clock_text(left).c_str());
     }
     return text;
 }
 
-void progress_begin(Progress& p, long total, bool bar)
+void progress_begin(Progress& p, const std::vector<KindCounts>& lanes, bool bar)
 {
-    p.total = total;
-    p.done = 0;
-    p.show_ms = 0;
-    p.bar = bar;
+    p = Progress();
     p.start = std::chrono::steady_clock::now();
     p.last_drawn = p.start;
+    for (const KindCounts& counts : lanes) {
+        Progress::Lane lane;
+        lane.left = counts;
+        lane.last = p.start;
+        p.lanes.push_back(lane);
+        for (long n : counts) {
+            p.total += n;
+        }
+    }
+    p.bar = bar;
     if (p.bar) {
         std::fprintf(stderr, "\r%s\033[K", progress_bar_text(p, 0.0).c_str());
     }
 }
 
-void progress_step(Progress& p, std::uint32_t show_ms)
+void progress_step(Progress& p, int lane_index, int kind, std::uint32_t show_ms)
 {
-    ++p.done;
-    p.show_ms = show_ms;
-    if (!p.bar) {
-        return;
-    }
     const auto now = std::chrono::steady_clock::now();
-    if (std::chrono::duration<double>(now - p.last_drawn).count() >= redraw_interval) {
+    Progress::Lane& lane = p.lanes[static_cast<std::size_t>(lane_index)];
+    // A lane's first frame also paid for its start-up: not a frame's cost.
+    if (lane.started) {
+        p.spent[kind] += std::chrono::duration<double>(now - lane.last).count();
+        ++p.measured[kind];
+    }
+    lane.started = true;
+    lane.last = now;
+    if (lane.left[kind] > 0) {
+        --lane.left[kind];
+    }
+    ++p.done;
+    p.show_ms = std::max(p.show_ms, show_ms);
+    if (p.bar && std::chrono::duration<double>(now - p.last_drawn).count() >= redraw_interval) {
         p.last_drawn = now;
         std::fprintf(stderr, "\r%s\033[K", progress_bar_text(p, seconds_since(p.start)).c_str());
     }
@@ -78,9 +141,7 @@ std::string progress_end(Progress& p)
     }
     char text[160];
     const double fps = seconds > 0.0 ? p.done / seconds : 0.0;
-    const double real_time = seconds > 0.0 ? p.show_ms / 1000.0 / seconds : 0.0;
-    std::snprintf(text, sizeof text, "%ld frames drawn in %.1f s: %.1f fps, %.2fx real time", p.done, seconds, fps,
-                  real_time);
+    std::snprintf(text, sizeof text, "%ld frames drawn in %.1f s: %.1f fps", p.done, seconds, fps);
     return text;
 }
 

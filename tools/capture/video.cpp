@@ -3,19 +3,27 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <limits.h>
+#include <sys/uio.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+#include "tools/capture/output_file.h"
 
 extern char** environ;
 
 namespace capture {
 
-static const char* const video_codec[] = {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p"};
+static const char* const lossless_codec[] = {"-c:v", "ffv1", "-level", "3", "-pix_fmt", "bgr0"};
 static const char* const audio_codec[] = {"-c:a", "aac", "-b:a", "192k"};
+static const char* const lossless_audio_codec[] = {"-c:a", "flac"};
 
 // Seconds with six decimals, from whole frames, without rounding error.
 static std::string frames_to_seconds(long frames, int fps)
@@ -26,44 +34,104 @@ static std::string frames_to_seconds(long frames, int fps)
     return text;
 }
 
+static void append(std::vector<std::string>& command, std::initializer_list<std::string> words)
+{
+    command.insert(command.end(), words);
+}
+
+static void add_video_codec(std::vector<std::string>& command, const Encoding& e)
+{
+    if (e.lossless) {
+        command.insert(command.end(), std::begin(lossless_codec), std::end(lossless_codec));
+    } else {
+        append(command, {"-c:v", "libx264", "-preset", e.preset, "-crf", std::to_string(e.quality), "-pix_fmt",
+                         "yuv420p"});
+    }
+}
+
+// The music from where the video starts, looped, in the container's codec.
+static void add_music(std::vector<std::string>& command, const VideoSettings& s)
+{
+    if (s.from_ms > 0) {
+        append(command, {"-af", "atrim=start=" + frames_to_seconds(s.from_ms, 1000) + ",asetpts=PTS-STARTPTS"});
+    }
+    if (s.encoding.lossless) {
+        command.insert(command.end(), std::begin(lossless_audio_codec), std::end(lossless_audio_codec));
+    } else {
+        command.insert(command.end(), std::begin(audio_codec), std::end(audio_codec));
+    }
+}
+
+static void add_ending(std::vector<std::string>& command, const VideoSettings& s)
+{
+    append(command, {"-t", frames_to_seconds(s.frames, s.fps)});
+    if (!s.music.empty()) {
+        command.push_back("-shortest");
+    }
+    if (!s.encoding.lossless) {
+        append(command, {"-movflags", "+faststart"});
+    }
+    command.push_back(s.path);
+}
+
 std::vector<std::string> ffmpeg_command(const VideoSettings& s)
 {
     const bool music = !s.music.empty();
     std::vector<std::string> command = {
         "ffmpeg", "-hide_banner", "-loglevel", "error", "-y",
-        "-f", "rawvideo", "-pix_fmt", "rgb24",
+        "-f", "rawvideo", "-pix_fmt", "bgra",
         "-video_size", std::to_string(s.width) + "x" + std::to_string(s.height),
         "-framerate", std::to_string(s.fps), "-i", "pipe:0"};
     if (music) {
-        command.insert(command.end(), {"-stream_loop", "-1", "-i", s.music, "-map", "0:v", "-map", "1:a"});
+        append(command, {"-stream_loop", "-1", "-i", s.music, "-map", "0:v", "-map", "1:a"});
+    }
+    std::string filters;
+    const int frame_width = s.frame_width > 0 ? s.frame_width : s.width;
+    const int frame_height = s.frame_height > 0 ? s.frame_height : s.height;
+    if (frame_width != s.width || frame_height != s.height) {
+        filters = "pad=" + std::to_string(frame_width) + ":" + std::to_string(frame_height) + ":" +
+                  std::to_string((frame_width - s.width) / 2) + ":" + std::to_string((frame_height - s.height) / 2) +
+                  ":black";
     }
     // H.264 in 4:2:0 wants even sides: an odd one gets a black edge.
-    if (s.width % 2 != 0 || s.height % 2 != 0) {
-        command.insert(command.end(), {"-vf", "pad=ceil(iw/2)*2:ceil(ih/2)*2"});
+    if (!s.encoding.lossless && (frame_width % 2 != 0 || frame_height % 2 != 0)) {
+        filters += std::string(filters.empty() ? "" : ",") + "pad=ceil(iw/2)*2:ceil(ih/2)*2";
     }
-    command.insert(command.end(), std::begin(video_codec), std::end(video_codec));
+    if (!filters.empty()) {
+        append(command, {"-vf", filters});
+    }
+    add_video_codec(command, s.encoding);
     if (music) {
-        if (s.from_ms > 0) {
-            command.insert(command.end(), {"-af", "atrim=start=" + frames_to_seconds(s.from_ms, 1000) +
-                                                      ",asetpts=PTS-STARTPTS"});
-        }
-        command.insert(command.end(), std::begin(audio_codec), std::end(audio_codec));
+        add_music(command, s);
     }
-    command.insert(command.end(), {"-t", frames_to_seconds(s.frames, s.fps), "-shortest",
-                                   "-movflags", "+faststart", s.path});
+    add_ending(command, s);
     return command;
 }
 
-bool start_video(const VideoSettings& settings, VideoPipe& video, std::string& error)
+std::vector<std::string> join_command(const VideoSettings& s, const std::string& segment_list)
 {
-    int ends[2];
-    if (pipe2(ends, O_CLOEXEC) != 0) {
-        error = std::string("cannot make a pipe for ffmpeg: ") + std::strerror(errno);
-        return false;
+    std::vector<std::string> command = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y",
+                                        "-f", "concat", "-safe", "0", "-i", segment_list};
+    if (!s.music.empty()) {
+        append(command, {"-stream_loop", "-1", "-i", s.music, "-map", "0:v", "-map", "1:a"});
     }
+    append(command, {"-c:v", "copy"});
+    if (!s.music.empty()) {
+        add_music(command, s);
+    }
+    add_ending(command, s);
+    return command;
+}
+
+static bool spawn_ffmpeg(const std::vector<std::string>& command, int input_fd, pid_t& pid, std::string& error)
+{
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
+    if (input_fd >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, input_fd, STDIN_FILENO);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    }
     // The capture ignores SIGPIPE to hear of a dead ffmpeg as an error;
     // ffmpeg itself gets the usual dispositions back.
     posix_spawnattr_t attributes;
@@ -74,20 +142,65 @@ bool start_video(const VideoSettings& settings, VideoPipe& video, std::string& e
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
 
-    const std::vector<std::string> command = ffmpeg_command(settings);
     std::vector<char*> argv;
     for (const std::string& word : command) {
         argv.push_back(const_cast<char*>(word.c_str()));
     }
     argv.push_back(nullptr);
-    pid_t pid = -1;
     const int result = posix_spawnp(&pid, "ffmpeg", &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
-    close(ends[0]);
     if (result != 0) {
-        close(ends[1]);
         error = std::string("cannot run ffmpeg (") + std::strerror(result) + "); install it to make videos";
+        return false;
+    }
+    own_process(pid, false);
+    return true;
+}
+
+static bool wait_for_ffmpeg(pid_t pid, std::string& error, double* cpu_seconds = nullptr)
+{
+    int status = 0;
+    pid_t waited = -1;
+    rusage usage;
+    do {
+        waited = wait4(pid, &status, 0, &usage);
+    } while (waited < 0 && errno == EINTR);
+    if (waited == pid && cpu_seconds != nullptr) {
+        *cpu_seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                       static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    }
+    disown_process(pid);
+    if (waited < 0) {
+        error = std::string("lost track of ffmpeg: ") + std::strerror(errno);
+        return false;
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        error = WIFEXITED(status) ? "ffmpeg failed with status " + std::to_string(WEXITSTATUS(status))
+                                  : "ffmpeg was killed by signal " + std::to_string(WTERMSIG(status));
+        return false;
+    }
+    return true;
+}
+
+bool run_ffmpeg(const std::vector<std::string>& command, std::string& error)
+{
+    pid_t pid = -1;
+    return spawn_ffmpeg(command, -1, pid, error) && wait_for_ffmpeg(pid, error);
+}
+
+bool start_video(const VideoSettings& settings, VideoPipe& video, std::string& error)
+{
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) {
+        error = std::string("cannot make a pipe for ffmpeg: ") + std::strerror(errno);
+        return false;
+    }
+    pid_t pid = -1;
+    const bool started = spawn_ffmpeg(ffmpeg_command(settings), ends[0], pid, error);
+    close(ends[0]);
+    if (!started) {
+        close(ends[1]);
         return false;
     }
     video.pid = pid;
@@ -95,12 +208,22 @@ bool start_video(const VideoSettings& settings, VideoPipe& video, std::string& e
     return true;
 }
 
-bool write_video_frame(VideoPipe& video, const Picture& frame, std::string& error)
+bool write_video_frame(VideoPipe& video, const std::vector<std::uint8_t>& bgra_bottom_up, int width, int height,
+                       std::string& error)
 {
-    const std::uint8_t* bytes = frame.rgb.data();
-    std::size_t left = frame.rgb.size();
-    while (left > 0) {
-        const ssize_t written = write(video.fd, bytes, left);
+    // The rows in reverse order, as one gathered write per batch: the flip
+    // costs no copy.
+    const std::size_t row = static_cast<std::size_t>(width) * 4;
+    std::vector<iovec> rows(static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y) {
+        rows[static_cast<std::size_t>(y)].iov_base =
+            const_cast<std::uint8_t*>(&bgra_bottom_up[static_cast<std::size_t>(height - 1 - y) * row]);
+        rows[static_cast<std::size_t>(y)].iov_len = row;
+    }
+    std::size_t next = 0;
+    while (next < rows.size()) {
+        const int batch = static_cast<int>(std::min<std::size_t>(rows.size() - next, IOV_MAX));
+        const ssize_t written = writev(video.fd, &rows[next], batch);
         if (written < 0 && errno == EINTR) {
             continue;
         }
@@ -108,8 +231,17 @@ bool write_video_frame(VideoPipe& video, const Picture& frame, std::string& erro
             error = std::string("ffmpeg stopped taking frames (") + std::strerror(errno) + ")";
             return false;
         }
-        bytes += written;
-        left -= static_cast<std::size_t>(written);
+        // Skip the rows written whole; what is left of a row cut short
+        // stays in its entry.
+        std::size_t left = static_cast<std::size_t>(written);
+        while (left > 0 && left >= rows[next].iov_len) {
+            left -= rows[next].iov_len;
+            ++next;
+        }
+        if (left > 0) {
+            rows[next].iov_base = static_cast<std::uint8_t*>(rows[next].iov_base) + left;
+            rows[next].iov_len -= left;
+        }
     }
     return true;
 }
@@ -123,22 +255,9 @@ bool finish_video(VideoPipe& video, std::string& error)
     if (video.pid < 0) {
         return true;
     }
-    int status = 0;
-    pid_t waited = -1;
-    do {
-        waited = waitpid(video.pid, &status, 0);
-    } while (waited < 0 && errno == EINTR);
+    const pid_t pid = video.pid;
     video.pid = -1;
-    if (waited < 0) {
-        error = std::string("lost track of ffmpeg: ") + std::strerror(errno);
-        return false;
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        error = WIFEXITED(status) ? "ffmpeg failed with status " + std::to_string(WEXITSTATUS(status))
-                                  : "ffmpeg was killed by signal " + std::to_string(WTERMSIG(status));
-        return false;
-    }
-    return true;
+    return wait_for_ffmpeg(pid, error, &video.encoder_seconds);
 }
 
 }  // namespace capture

@@ -1,38 +1,61 @@
 // The video: raw frames piped to an ffmpeg process, which encodes them as
-// H.264 in an MP4 with the music as its sound track.
+// H.264 in an MP4 (or losslessly as FFV1 in Matroska) with the music as its
+// sound track. A capture drawn in segments encodes each segment on its own
+// and joins them without encoding the pictures again.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "tools/capture/picture.h"
-
 namespace capture {
+
+constexpr int default_quality = 18;                    // x264's constant rate factor
+constexpr const char* default_preset = "veryfast";
+
+struct Encoding {
+    int quality = default_quality;
+    std::string preset = default_preset;
+    bool lossless = false;
+};
 
 struct VideoSettings {
     std::string path;
-    std::string music;         // empty: silent
-    int width = 0;
+    std::string music;          // empty: silent
+    int width = 0;              // the drawn frames
     int height = 0;
+    int frame_width = 0;        // the video's frames: the drawn ones in the
+    int frame_height = 0;       // middle of black bars, when larger
     int fps = 0;
     std::uint32_t from_ms = 0;  // where in the show the video starts
     long frames = 0;            // how many frames it will hold
+    Encoding encoding;
 };
 
 struct VideoPipe {
     int pid = -1;
     int fd = -1;
+    double encoder_seconds = 0.0;   // ffmpeg's CPU time, once it has finished
 };
 
-// The ffmpeg command line: the music starts over when it runs out (as the
-// program loops it), starts where the video starts in the show, and is cut
-// at the video's length.
+// The ffmpeg command line: the frames come in as the framebuffer holds them
+// (BGRA); the music starts over when it runs out (as the program loops it),
+// starts where the video starts in the show, and is cut at the video's
+// length.
 std::vector<std::string> ffmpeg_command(const VideoSettings& settings);
 
+// Joins segment files (same encoding, in order) into settings.path, adding
+// the music, without encoding the pictures again.
+std::vector<std::string> join_command(const VideoSettings& settings, const std::string& segment_list);
+
 bool start_video(const VideoSettings& settings, VideoPipe& video, std::string& error);
-bool write_video_frame(VideoPipe& video, const Picture& frame, std::string& error);
+// One frame as GL reads it: BGRA rows, bottom row first. The rows go to
+// ffmpeg top row first, straight from the buffer.
+bool write_video_frame(VideoPipe& video, const std::vector<std::uint8_t>& bgra_bottom_up, int width, int height,
+                       std::string& error);
 // Closes the pipe and waits for ffmpeg to finish the file.
 bool finish_video(VideoPipe& video, std::string& error);
+// Runs ffmpeg with the given command to its end.
+bool run_ffmpeg(const std::vector<std::string>& command, std::string& error);
 
 }  // namespace capture

@@ -1,0 +1,116 @@
+#include "tests/capture/capture_support.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace capture_test {
+
+std::string slurp(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+fs::path scratch()
+{
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const fs::path dir = fs::absolute(std::string("scratch-") + info->test_suite_name() + "-" + info->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+Outcome run_in(const fs::path& dir, const std::string& command)
+{
+    const std::string line = "cd '" + dir.string() + "' && " + command + " >out.txt 2>err.txt";
+    const int raw = std::system(line.c_str());
+    Outcome r;
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.out = slurp(dir / "out.txt");
+    r.err = slurp(dir / "err.txt");
+    return r;
+}
+
+// The scratch folders hold only the files a test puts there: -C . draws
+// from them as they are, never from an installed show (a later -C wins).
+Outcome capture_in(const fs::path& dir, const std::string& arguments)
+{
+    return run_in(dir, std::string(CAPTURE_PROGRAM) + " -C . " + arguments);
+}
+
+std::map<std::string, std::string> probe(const fs::path& file)
+{
+    const fs::path report = file.string() + ".probe";
+    const std::string command =
+        "ffprobe -v error -count_frames -show_entries "
+        "stream=codec_type,codec_name,nb_read_frames,width,height,duration:format=duration "
+        "-of flat '" + file.string() + "' > '" + report.string() + "' 2>&1";
+    std::map<std::string, std::string> fields;
+    if (std::system(command.c_str()) != 0) {
+        return fields;
+    }
+    // Lines such as: streams.stream.0.codec_type="video"
+    std::map<std::string, std::string> kind_of_stream;
+    std::istringstream lines(slurp(report));
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t equals = line.find('=');
+        if (equals == std::string::npos) {
+            continue;
+        }
+        std::string value = line.substr(equals + 1);
+        if (value.size() >= 2 && value.front() == '"') {
+            value = value.substr(1, value.size() - 2);
+        }
+        entries.emplace_back(line.substr(0, equals), value);
+    }
+    for (const auto& [key, value] : entries) {
+        if (key.compare(0, 15, "streams.stream.") == 0 && key.size() > 11 &&
+            key.compare(key.size() - 11, 11, ".codec_type") == 0) {
+            kind_of_stream[key.substr(15, key.size() - 26)] = value == "video" ? "v" : "a";
+        }
+    }
+    for (const auto& [key, value] : entries) {
+        if (key.compare(0, 7, "format.") == 0) {
+            fields[key] = value;
+        } else if (key.compare(0, 15, "streams.stream.") == 0) {
+            const std::size_t dot = key.find('.', 15);
+            const std::string kind = kind_of_stream[key.substr(15, dot - 15)];
+            fields.emplace(kind + key.substr(dot), value);   // the first stream of each kind
+        }
+    }
+    return fields;
+}
+
+double number(const std::map<std::string, std::string>& fields, const std::string& key)
+{
+    const auto found = fields.find(key);
+    return found == fields.end() ? -1.0 : std::atof(found->second.c_str());
+}
+
+std::vector<std::string> frame_hashes(const fs::path& video)
+{
+    const fs::path report = video.string() + ".framemd5";
+    const std::string command = "ffmpeg -v error -i '" + video.string() + "' -map 0:v -pix_fmt rgb24 -f framemd5 '" +
+                                report.string() + "' 2>&1";
+    std::vector<std::string> hashes;
+    if (std::system(command.c_str()) != 0) {
+        return hashes;
+    }
+    std::istringstream lines(slurp(report));
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line[0] != '#') {
+            hashes.push_back(line.substr(line.rfind(',') + 1));
+        }
+    }
+    return hashes;
+}
+
+}  // namespace capture_test

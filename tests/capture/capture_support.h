@@ -1,0 +1,37 @@
+// Running ostrel-capture as a program from the tests: a fresh folder per
+// test, the program's status and what it said, ffprobe's view of a video.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace capture_test {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string slurp(const fs::path& file);
+
+// A fresh folder for one test, under the test's working directory.
+fs::path scratch();
+
+// Runs a shell command in `dir`, its output kept in out.txt and err.txt there.
+Outcome run_in(const fs::path& dir, const std::string& command);
+Outcome capture_in(const fs::path& dir, const std::string& arguments);
+
+// What ffprobe says of a file, as "v.width", "a.duration", "format.duration"
+// (the first video and audio streams; frames counted by decoding).
+std::map<std::string, std::string> probe(const fs::path& file);
+double number(const std::map<std::string, std::string>& fields, const std::string& key);
+
+// The MD5 of each decoded video frame as RGB, in order (ffmpeg's framemd5).
+std::vector<std::string> frame_hashes(const fs::path& video);
+
+}  // namespace capture_test

@@ -1,0 +1,268 @@
+#include "tools/capture/output_file.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace capture {
+
+// What a signal handler may touch: fixed arrays, no allocation. A capture
+// holds a handful of temporaries at once (the video or its segments, the
+// storyboard, the picture being written).
+static const int temporary_slots = 32;
+static const int process_slots = 64;
+static char temporaries[temporary_slots][PATH_MAX];
+static volatile sig_atomic_t temporary_used[temporary_slots];
+static volatile pid_t processes[process_slots];
+static volatile int stop_signals[process_slots];
+
+static void remember_temporary(const std::string& path)
+{
+    if (path.size() >= PATH_MAX) {
+        return;
+    }
+    for (int i = 0; i < temporary_slots; ++i) {
+        if (!temporary_used[i]) {
+            std::memcpy(temporaries[i], path.c_str(), path.size() + 1);
+            temporary_used[i] = 1;
+            return;
+        }
+    }
+}
+
+static void forget_temporary(const std::string& path)
+{
+    for (int i = 0; i < temporary_slots; ++i) {
+        if (temporary_used[i] && path == temporaries[i]) {
+            temporary_used[i] = 0;
+        }
+    }
+}
+
+void own_process(int pid, bool can_clean_up)
+{
+    for (int i = 0; i < process_slots; ++i) {
+        if (processes[i] == 0) {
+            // ffmpeg would finish the file it writes (and wait for the rest
+            // of its input first): it is killed outright.
+            stop_signals[i] = can_clean_up ? SIGTERM : SIGKILL;
+            processes[i] = pid;
+            return;
+        }
+    }
+}
+
+void disown_process(int pid)
+{
+    for (int i = 0; i < process_slots; ++i) {
+        if (processes[i] == pid) {
+            processes[i] = 0;
+        }
+    }
+}
+
+static volatile sig_atomic_t stop_signal = 0;
+
+// Only what a signal handler may call. The processes the capture owns (its
+// ffmpeg, its segments) are ended and waited for first, so that each
+// segment has removed its own temporaries before the folder goes.
+void end_owned_processes()
+{
+    for (int i = 0; i < process_slots; ++i) {
+        if (processes[i] > 0) {
+            kill(processes[i], stop_signals[i]);
+        }
+    }
+    for (int i = 0; i < process_slots; ++i) {
+        if (processes[i] > 0) {
+            while (waitpid(processes[i], nullptr, 0) < 0 && errno == EINTR) {
+            }
+            processes[i] = 0;
+        }
+    }
+}
+
+void stop_now(int signal_number)
+{
+    end_owned_processes();
+    for (int i = 0; i < temporary_slots; ++i) {
+        if (temporary_used[i]) {
+            unlink(temporaries[i]);
+        }
+    }
+    // The default action, now that the signal is no longer held back.
+    signal(signal_number, SIG_DFL);
+    sigset_t just_this;
+    sigemptyset(&just_this);
+    sigaddset(&just_this, signal_number);
+    sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
+    raise(signal_number);
+    _exit(128 + signal_number);
+}
+
+static void note_stop(int signal_number)
+{
+    stop_signal = signal_number;
+}
+
+int stop_requested()
+{
+    return stop_signal;
+}
+
+void clean_up_on_signals(bool at_once)
+{
+    for (int s : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction action;
+        std::memset(&action, 0, sizeof action);
+        action.sa_handler = at_once ? stop_now : note_stop;
+        sigfillset(&action.sa_mask);
+        sigaction(s, &action, nullptr);
+    }
+}
+
+static std::string describe(int error_number)
+{
+    return std::strerror(error_number);
+}
+
+bool begin_file(const std::string& path, const std::string& shown, PendingFile& file, std::string& error)
+{
+    file = PendingFile();
+    file.shown = shown;
+    const fs::path given = fs::absolute(path);
+    struct stat info;
+    if (stat(given.c_str(), &info) == 0) {
+        if (S_ISDIR(info.st_mode)) {
+            error = "cannot write " + shown + ": it is a folder";
+            return false;
+        }
+        if (!S_ISREG(info.st_mode)) {
+            // A device or a pipe: written in place, never replaced.
+            if (access(given.c_str(), W_OK) != 0) {
+                error = "cannot write " + shown + ": " + describe(errno);
+                return false;
+            }
+            file.target = given.string();
+            return true;
+        }
+        std::error_code failure;
+        file.target = fs::canonical(given, failure).string();   // beside the file a link names
+        if (failure) {
+            file.target = given.string();
+        }
+    } else {
+        file.target = given.string();
+    }
+    const fs::path target(file.target);
+    const std::string stem = "." + target.filename().string() + ".partial-" + std::to_string(getpid()) + "-";
+    for (int n = 0;; ++n) {
+        const fs::path temporary = target.parent_path() / (stem + std::to_string(n) + target.extension().string());
+        const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            close(fd);
+            file.temporary = temporary.string();
+            remember_temporary(file.temporary);
+            return true;
+        }
+        if (errno != EEXIST) {
+            error = "cannot write " + shown + ": " + describe(errno);
+            return false;
+        }
+    }
+}
+
+bool fill_file(const PendingFile& file, const void* bytes, std::size_t size, std::string& error)
+{
+    const bool in_place = file.temporary.empty();
+    const int fd = open(in_place ? file.target.c_str() : file.temporary.c_str(),
+                        in_place ? O_WRONLY | O_CLOEXEC : O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) {
+        error = "cannot write " + file.shown + ": " + describe(errno);
+        return false;
+    }
+    const char* next = static_cast<const char*>(bytes);
+    std::size_t left = size;
+    while (left > 0) {
+        const ssize_t written = write(fd, next, left);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            error = "cannot write " + file.shown + ": " + describe(written < 0 ? errno : ENOSPC);
+            close(fd);
+            return false;
+        }
+        next += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    if (close(fd) != 0) {
+        error = "cannot write " + file.shown + ": " + describe(errno);
+        return false;
+    }
+    return true;
+}
+
+bool commit_file(PendingFile& file, std::string& error)
+{
+    if (file.temporary.empty()) {
+        return true;
+    }
+    if (rename(file.temporary.c_str(), file.target.c_str()) != 0) {
+        error = "cannot write " + file.shown + ": " + describe(errno);
+        abandon_file(file);
+        return false;
+    }
+    forget_temporary(file.temporary);
+    file.temporary.clear();
+    return true;
+}
+
+void abandon_file(PendingFile& file)
+{
+    if (!file.temporary.empty()) {
+        unlink(file.temporary.c_str());
+        forget_temporary(file.temporary);
+        file.temporary.clear();
+    }
+}
+
+bool write_whole_file(const std::string& path, const std::string& shown, const void* bytes, std::size_t size,
+                      std::string& error)
+{
+    PendingFile file;
+    if (!begin_file(path, shown, file, error)) {
+        return false;
+    }
+    if (!fill_file(file, bytes, size, error)) {
+        abandon_file(file);
+        return false;
+    }
+    return commit_file(file, error);
+}
+
+bool check_folder_writable(const std::string& folder, const std::string& shown, std::string& error)
+{
+    const fs::path probe = fs::absolute(folder) / (".ostrel-capture-probe-" + std::to_string(getpid()));
+    const int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) {
+        error = "cannot write into " + shown + ": " + describe(errno);
+        return false;
+    }
+    if (fd >= 0) {
+        close(fd);
+        unlink(probe.c_str());
+    }
+    return true;
+}
+
+}  // namespace capture
