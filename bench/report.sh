@@ -20,6 +20,12 @@ commas='function commas(v,   s) {
   return s
 }
 '
+# The web page's section is written by bench/web_bench.py: kept as it is.
+web_section=""
+if [ -f "$md" ]; then
+  web_section=$(sed -n '/^<!-- web page: bench\/web_bench.py -->$/,/^<!-- end of web page -->$/p' "$md")
+fi
+
 header_value() { sed -n "s/^# $2 //p" "$1" | head -n1; }
 renderer=$(header_value "$results/frames-1280x960.tsv" renderer)
 mesa=$(sed -n 's/.*\(Mesa [0-9.]*\).*/\1/p' <<< "$renderer")
@@ -234,4 +240,8 @@ EOF
     cat "$(dirname "$0")/capture_figures.md"
   fi
   sed '/^(This part is written by hand/d' "$(dirname "$0")/findings.md"
+  if [ -n "$web_section" ]; then
+    echo
+    echo "$web_section"
+  fi
 } > "$md"

@@ -3,6 +3,7 @@
 // texture or sets a texture parameter itself.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace vardel {

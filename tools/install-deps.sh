@@ -23,6 +23,11 @@ fi
 if [ "${OSTREL_BENCH_TOOLS:-0}" = 1 ]; then
   packages+=(valgrind gnuplot-nox procps)
 fi
+# The web page: emscripten, the sources of zlib and libpng (apt-get source
+# unpacks with dpkg-dev), and headless Chromium driven from Python.
+if [ "${OSTREL_WEB_TOOLS:-0}" = 1 ]; then
+  packages+=(emscripten chromium python3-websocket dpkg-dev xz-utils)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

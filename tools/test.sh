@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Sets up, builds with warnings as errors and runs every test, in five
+# Sets up, builds with warnings as errors and runs every test, in six
 # stages; any failure stops the script with a non-zero status.
 #   1. the build and every test (unit, scene, start-up, capture, end to end)
 #   2. an AddressSanitizer + UndefinedBehaviorSanitizer build (clang): every
@@ -9,6 +9,8 @@
 #   5. the Debian package (tools/package.sh): lintian, then installed, used
 #      from / (a still against stage 1's, the menu's command under Xvfb, the
 #      manual pages, the validators) and removed, leaving nothing
+#   6. the web page built with emscripten, checked in headless Chromium
+#      against the native capture of stage 1
 set -euo pipefail
 cd "$(dirname "$0")/.."
 project=$PWD
@@ -26,13 +28,13 @@ stage_done() {
 
 OSTREL_TEST_TOOLS=1 bash tools/install-deps.sh
 
-stage 1/5 "build with warnings as errors, then every test"
+stage 1/6 "build with warnings as errors, then every test"
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTREL_WERROR=ON >/dev/null
 cmake --build build-test -j "$jobs"
 ctest --test-dir build-test --output-on-failure -j "$jobs"
-stage_done 1/5
+stage_done 1/6
 
-stage 2/5 "AddressSanitizer + UndefinedBehaviorSanitizer build (clang): every test, then a whole show in ostrel-capture"
+stage 2/6 "AddressSanitizer + UndefinedBehaviorSanitizer build (clang): every test, then a whole show in ostrel-capture"
 # Any report ends the process with a failure. Leaks are valgrind's to find
 # (stage 3): the GL driver is unloaded before LeakSanitizer looks, which
 # leaves its own allocations without a name to tell them from ours.
@@ -44,18 +46,23 @@ cmake --build build-asan -j "$jobs"
 # No test is run twice: a failure here is a failure, with what the show said.
 ctest --test-dir build-asan --output-on-failure -j "$jobs"
 bash tools/check/sanitized_capture.sh build-asan
-stage_done 2/5
+stage_done 2/6
 
-stage 3/5 "the program under valgrind memcheck for a whole fast-forwarded show"
+stage 3/6 "the program under valgrind memcheck for a whole fast-forwarded show"
 bash tests/valgrind/show_under_valgrind.sh build-test/ostrel build-test/tests/libdisplay_log.so \
     build-test/show build-test/tests/make_odd_file "$project/build-test/valgrind.log"
-stage_done 3/5
+stage_done 3/6
 
-stage 4/5 "fuzzing the texture library for ${OSTREL_FUZZ_SECONDS:-60} s"
+stage 4/6 "fuzzing the texture library for ${OSTREL_FUZZ_SECONDS:-60} s"
 bash tools/check/fuzz.sh build-asan "${OSTREL_FUZZ_SECONDS:-60}"
-stage_done 4/5
+stage_done 4/6
 
-stage 5/5 "the Debian package: built, checked by lintian, installed, used from /, removed"
+stage 5/6 "the Debian package: built, checked by lintian, installed, used from /, removed"
 bash tools/package.sh build-package
 bash tests/package/package_test.sh build-package/ostrel_*.deb build-test
-stage_done 5/5
+stage_done 5/6
+
+stage 6/6 "the web page: built with emscripten, then checked in headless Chromium"
+OSTREL_WEB_WERROR=ON bash tools/web.sh --build-only
+/usr/bin/python3 tests/web/page_test.py build-web build-test/ostrel-capture build-test/show
+stage_done 6/6

@@ -1,0 +1,185 @@
+// The web page's host of the show: the GLUT calls the show makes, on a
+// WebGL 2 canvas and the browser's animation frames, and the tick counter,
+// from the browser's monotonic clock or, in still mode, a virtual one.
+#include "platform/web_host.h"
+
+#include <GL/freeglut.h>
+#include <emscripten.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/fixed_gl/fixed_gl.h"
+#include "platform/ticks.h"
+#include "runtime/demo_state.h"
+#include "runtime/show_table.h"
+
+extern "C" {
+int web_page_create_context(int alpha, int depth, int stencil, int preserve);
+int web_page_still_mode();
+void web_page_full_screen();
+void web_page_hide_cursor();
+void web_page_add_menu_entry(const char* label, int value);
+void web_page_attach_menu(int button);
+void web_page_start_loop();
+}
+
+namespace {
+
+using Callback = void (*)();
+using KeyCallback = void (*)(unsigned char, int, int);
+using MenuCallback = void (*)(int);
+
+unsigned int display_mode = GLUT_RGBA;
+Callback display_callback = nullptr;
+Callback idle_callback = nullptr;
+KeyCallback key_callback = nullptr;
+MenuCallback menu_callback = nullptr;
+bool redisplay_posted = false;
+
+bool virtual_clock = false;
+std::uint32_t virtual_ticks = 0;
+
+int window_id = 0;   // 0 until the canvas has its context and the layer
+int canvas_width = 0;
+int canvas_height = 0;
+
+}  // namespace
+
+// Milliseconds of performance.now() since its first read here: start_ticks
+// is then exactly 0, as on Linux.
+std::uint32_t tick_count()
+{
+    if (virtual_clock) {
+        return virtual_ticks;
+    }
+    static const double first_read = emscripten_get_now();
+    return static_cast<std::uint32_t>(emscripten_get_now() - first_read);
+}
+
+void glutInit(int*, char**) {}
+void glutInitDisplayMode(unsigned int mode) { display_mode = mode; }
+
+// The canvas's WebGL 2 context, with the fixed-function layer on it. 0 if
+// the browser has no WebGL 2 or the layer cannot be made (said on the
+// console); the page then says it cannot play the show.
+int glutCreateWindow(const char*)
+{
+    const bool still = web_page_still_mode() != 0;
+    const int context = web_page_create_context((display_mode & GLUT_ALPHA) != 0, (display_mode & GLUT_DEPTH) != 0,
+                                                (display_mode & GLUT_STENCIL) != 0, still);
+    if (context == 0) {
+        return 0;
+    }
+    std::string error;
+    if (!fixed_gl::start(fixed_gl::linked_gles3(), error)) {
+        std::fprintf(stderr, "cannot draw the show on WebGL 2: %s\n", error.c_str());
+        return 0;
+    }
+    window_id = context;
+    return window_id;
+}
+
+void glutFullScreen() { web_page_full_screen(); }
+
+void glutSetCursor(int cursor)
+{
+    if (cursor == GLUT_CURSOR_NONE) {
+        web_page_hide_cursor();
+    }
+}
+
+int glutCreateMenu(void (*callback)(int))
+{
+    menu_callback = callback;
+    return 1;
+}
+
+void glutAddMenuEntry(const char* label, int value) { web_page_add_menu_entry(label, value); }
+void glutAttachMenu(int button) { web_page_attach_menu(button); }
+void glutDisplayFunc(void (*callback)()) { display_callback = callback; }
+void glutIdleFunc(void (*callback)()) { idle_callback = callback; }
+void glutKeyboardFunc(void (*callback)(unsigned char, int, int)) { key_callback = callback; }
+void glutPostRedisplay() { redisplay_posted = true; }
+
+// The browser shows the canvas once the animation frame returns; what it
+// shows must be the whole frame, and opaque.
+void glutSwapBuffers()
+{
+    fixed_gl::finish_batch();
+    fixed_gl::make_opaque();
+}
+
+void glutMainLoop() { web_page_start_loop(); }
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void web_frame()
+{
+    if (idle_callback != nullptr) {
+        idle_callback();
+    }
+    if (redisplay_posted && display_callback != nullptr) {
+        redisplay_posted = false;
+        display_callback();
+    }
+}
+
+EMSCRIPTEN_KEEPALIVE void web_reshape(int width, int height)
+{
+    canvas_width = width;
+    canvas_height = height;
+    glViewport(0, 0, width, height);
+}
+
+EMSCRIPTEN_KEEPALIVE void web_key(int key, int x, int y)
+{
+    if (key_callback != nullptr && key >= 0 && key <= 255) {
+        key_callback(static_cast<unsigned char>(key), x, y);
+    }
+}
+
+EMSCRIPTEN_KEEPALIVE void web_menu(int value)
+{
+    if (menu_callback != nullptr) {
+        menu_callback(value);
+    }
+}
+
+EMSCRIPTEN_KEEPALIVE int web_show_over()
+{
+    const double show_ms = static_cast<double>(tick_count()) - start_ticks;
+    return show_ms > show_end ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void web_still_begin()
+{
+    virtual_clock = true;
+    virtual_ticks = 0;
+    begin_show();
+}
+
+EMSCRIPTEN_KEEPALIVE void web_still_frame(std::uint32_t time_ms, int full_view)
+{
+    virtual_ticks = time_ms;
+    if (full_view != 0) {
+        glViewport(0, 0, canvas_width, canvas_height);
+    } else {
+        glViewport(0, 0, 1, 1);
+    }
+    web_frame();
+}
+
+// The show's table, for the page (which images to fetch) and its tests.
+EMSCRIPTEN_KEEPALIVE int web_image_count() { return texture_file_count; }
+EMSCRIPTEN_KEEPALIVE const char* web_image_file(int i) { return texture_files[i].file; }
+EMSCRIPTEN_KEEPALIVE int web_scene_count() { return scene_count; }
+EMSCRIPTEN_KEEPALIVE const char* web_scene_name(int i) { return show_scenes[i].name; }
+EMSCRIPTEN_KEEPALIVE double web_scene_start(int i) { return window_start(i); }
+EMSCRIPTEN_KEEPALIVE double web_scene_end(int i) { return show_scenes[i].window_end; }
+
+EMSCRIPTEN_KEEPALIVE int web_has_window() { return window_id != 0 ? 1 : 0; }
+
+EMSCRIPTEN_KEEPALIVE int web_gl_error() { return static_cast<int>(glGetError()); }
+
+}
