@@ -69,7 +69,7 @@ TEST_F(BlobTest, StartsFromTheStoredTetrahedron)
             EXPECT_NEAR(edge, std::sqrt(8.0 / 3.0), 1e-5) << "edge " << i << "-" << j;
         }
     }
-    // The design's worked detail: T1's z has five threes, T2's and T3's six.
+    // A detail worth pinning: T1's z has five threes, T2's and T3's six.
     EXPECT_EQ(tetra_vertices[1].z, -0.33333f);
     EXPECT_EQ(tetra_vertices[2].z, -0.333333f);
     EXPECT_EQ(tetra_vertices[3].z, -0.333333f);

@@ -116,7 +116,7 @@ TEST_F(TextureTable, ReportsExactlyTheImagesThatFailAndLoadsTheRestIntoTheirSlot
     const Case cases[] = {
         {"all present", {}, ""},
         {"ts2 missing", {{"ts2.png", Bad::missing}}, "could not load image ts...\n"},
-        // The design's own file names and messages, spoiled in map (name)
+        // The show's own file names and messages, spoiled in map (name)
         // order and reported in slot order.
         {"bad in every way",
          {{"cred2.png", Bad::zero_bytes},
