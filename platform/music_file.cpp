@@ -81,9 +81,12 @@ static bool starts_as_vorbis(int fd, long size)
         return false;
     }
     const long length = page_length(head, 0);
+    if (length == 0) {
+        return false;
+    }
     const long body = page_header_bytes + head[segments_at];
     const long identification = static_cast<long>(sizeof vorbis_identification) - 1;
-    return length > 0 && length - body >= identification &&
+    return length - body >= identification &&
            std::memcmp(&head[static_cast<std::size_t>(body)], vorbis_identification, static_cast<std::size_t>(identification)) == 0;
 }
 
