@@ -38,7 +38,12 @@ stage 2/6 "AddressSanitizer + UndefinedBehaviorSanitizer build (clang): every te
 # Any report ends the process with a failure. Leaks are valgrind's to find
 # (stage 3): the GL driver is unloaded before LeakSanitizer looks, which
 # leaves its own allocations without a name to tell them from ours.
-export ASAN_OPTIONS=detect_leaks=0:check_initialization_order=1:strict_string_checks=1
+# The allocator's timed release of memory to the system stays off: it reads
+# the monotonic clock while holding its lock, and under libfaketime (the
+# fast-forwarded shows) that first read makes faketime look up its symbols,
+# which allocates: the program then waits on its own lock before the window
+# opens.
+export ASAN_OPTIONS=detect_leaks=0:check_initialization_order=1:strict_string_checks=1:allocator_release_to_os_interval_ms=-1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 CC=clang CXX=clang++ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTREL_WERROR=ON \
     -DOSTREL_SANITIZE=ON >/dev/null
