@@ -143,7 +143,7 @@ done
 
 # ---- the menu's command plays the show under Xvfb until Escape ----
 command=$(sed -n 's/^Exec=//p' "$desktop")
-source "$tests/e2e/lib.sh" "$bin/ostrel" /dev/null
+source "$tests/e2e/lib.sh" "$bin/ostrel" /dev/null "$reference/show"
 trap 'cleanup; remove_package; rm -rf "$scratch"' EXIT
 start_xvfb 1024x768
 (cd / && PATH="$bin:$PATH" SDL_AUDIODRIVER=dummy exec $command > "$WORK/stdout" 2> "$WORK/stderr") &
