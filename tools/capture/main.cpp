@@ -411,6 +411,9 @@ void settle_video(const std::string& music)
     s.encoding.quality = o.quality;
     s.encoding.preset = o.preset;
     s.encoding.lossless = o.lossless;
+    // Segments side by side share the cores: an encoder in each with
+    // threads for every core only adds switching between them.
+    s.encoding.threads = o.segment_threads;
 }
 
 // A segment's own video: its frames alone, joined by the parent.
@@ -539,6 +542,7 @@ struct Worker {
     pid_t pid = -1;
     int progress = -1;    // read end of its progress pipe
     int status = -1;
+    double seconds = 0.0;   // from the start until it closed its pipe
     std::string out_file, err_file;
 };
 
@@ -551,7 +555,7 @@ std::string slurp(const std::string& path)
 }
 
 bool start_worker(Worker& w, const std::vector<std::string>& arguments, const std::string& work_dir,
-                  int rasteriser_threads, std::string& error)
+                  int threads, std::string& error)
 {
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0) {
@@ -561,20 +565,21 @@ bool start_worker(Worker& w, const std::vector<std::string>& arguments, const st
     std::vector<std::string> command = {"ostrel-capture"};
     command.insert(command.end(), arguments.begin(), arguments.end());
     command.insert(command.end(), {"--quiet", "--segment",
-                                   std::to_string(w.segment.first) + ":" + std::to_string(w.segment.end) + ":" + work_dir});
+                                   std::to_string(w.segment.first) + ":" + std::to_string(w.segment.end) + ":" +
+                                       std::to_string(threads) + ":" + work_dir});
     std::vector<char*> argv;
     for (const std::string& word : command) {
         argv.push_back(const_cast<char*>(word.c_str()));
     }
     argv.push_back(nullptr);
-    // Each segment's rasteriser gets its share of the cores, unless the
-    // user chose a number.
+    // Each segment's rasteriser gets its share of the cores, as its
+    // encoder does, unless the user chose a number.
     std::vector<std::string> environment;
     for (char** e = environ; *e != nullptr; ++e) {
         environment.emplace_back(*e);
     }
     if (getenv("LP_NUM_THREADS") == nullptr) {
-        environment.push_back("LP_NUM_THREADS=" + std::to_string(rasteriser_threads));
+        environment.push_back("LP_NUM_THREADS=" + std::to_string(threads));
     }
     std::vector<char*> envp;
     for (const std::string& e : environment) {
@@ -719,6 +724,8 @@ int draw_in_segments(const std::vector<Segment>& segments, const std::vector<std
             char tokens[256];
             const ssize_t got = read(workers[i].progress, tokens, sizeof tokens);
             if (got <= 0) {
+                workers[i].seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() -
+                                                                   run.progress.start).count();
                 close(workers[i].progress);
                 workers[i].progress = -1;
                 --open_pipes;
@@ -770,7 +777,14 @@ int draw_in_segments(const std::vector<Segment>& segments, const std::vector<std
     fs::remove_all(work_dir);
     std::fflush(stdout);
     if (ok && !o.quiet) {
-        say(summary + " by " + std::to_string(workers.size()) + " processes");
+        // How long each took shows how evenly the cut shared the work.
+        std::string ends;
+        for (const Worker& w : workers) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%s%.1f s", ends.empty() ? "" : ", ", w.seconds);
+            ends += text;
+        }
+        say(summary + " by " + std::to_string(workers.size()) + " processes, which took " + ends);
     }
     return ok ? 0 : 1;
 }

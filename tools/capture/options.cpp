@@ -81,21 +81,25 @@ std::string format_time(std::uint32_t ms)
     return text;
 }
 
-// FIRST:END:DIR, from the parent of a capture in segments.
+// FIRST:END:THREADS:DIR, from the parent of a capture in segments.
 static bool parse_segment(const std::string& text, Options& options)
 {
-    const std::size_t first_colon = text.find(':');
-    const std::size_t second_colon = first_colon == std::string::npos ? first_colon : text.find(':', first_colon + 1);
-    std::uint64_t first = 0;
-    std::uint64_t end = 0;
-    if (second_colon == std::string::npos || !parse_count(text.substr(0, first_colon), first) ||
-        !parse_count(text.substr(first_colon + 1, second_colon - first_colon - 1), end) || first >= end ||
-        second_colon + 1 >= text.size()) {
+    std::uint64_t numbers[3] = {};
+    std::size_t start = 0;
+    for (std::uint64_t& number : numbers) {
+        const std::size_t colon = text.find(':', start);
+        if (colon == std::string::npos || !parse_count(text.substr(start, colon - start), number)) {
+            return false;
+        }
+        start = colon + 1;
+    }
+    if (numbers[0] >= numbers[1] || numbers[2] < 1 || numbers[2] > 1024 || start >= text.size()) {
         return false;
     }
-    options.segment_first = static_cast<long>(first);
-    options.segment_end = static_cast<long>(end);
-    options.segment_dir = text.substr(second_colon + 1);
+    options.segment_first = static_cast<long>(numbers[0]);
+    options.segment_end = static_cast<long>(numbers[1]);
+    options.segment_threads = static_cast<int>(numbers[2]);
+    options.segment_dir = text.substr(start);
     return true;
 }
 
@@ -149,7 +153,7 @@ bool parse_options(const std::vector<std::string>& arguments, Options& options, 
         {"--lossless", nullptr, false, ""},
         {"--fit", nullptr, true, "stretch or pad"},
         {"--jobs", "-j", true, "a number of processes from 1 to 256"},
-        {"--segment", nullptr, true, "FIRST:END:DIR"},
+        {"--segment", nullptr, true, "FIRST:END:THREADS:DIR"},
         {"--version", nullptr, false, ""},
     };
     static const std::string presets[] = {"ultrafast", "superfast", "veryfast", "faster", "fast",

@@ -38,9 +38,11 @@ struct Options {
     int jobs = 0;           // processes drawing segments at once; 0: one per core
     // Set only in the processes a capture in segments starts: this one
     // draws the plan's frames [first, end) and writes what they show into
-    // the parent's working folder `segment_dir`.
+    // the parent's working folder `segment_dir`, its encoder using
+    // `segment_threads` threads (its share of the cores).
     long segment_first = -1;
     long segment_end = -1;
+    int segment_threads = 0;
     std::string segment_dir;
 
     std::string show_dir;   // empty: the current directory

@@ -21,6 +21,8 @@ extern char** environ;
 
 namespace capture {
 
+static const int pipe_bytes = 1 << 20;   // the most an unprivileged process may ask for by default
+
 static const char* const lossless_codec[] = {"-c:v", "ffv1", "-level", "3", "-pix_fmt", "bgr0"};
 static const char* const audio_codec[] = {"-c:a", "aac", "-b:a", "192k"};
 static const char* const lossless_audio_codec[] = {"-c:a", "flac"};
@@ -46,6 +48,9 @@ static void add_video_codec(std::vector<std::string>& command, const Encoding& e
     } else {
         append(command, {"-c:v", "libx264", "-preset", e.preset, "-crf", std::to_string(e.quality), "-pix_fmt",
                          "yuv420p"});
+    }
+    if (e.threads > 0) {
+        append(command, {"-threads", std::to_string(e.threads)});
     }
 }
 
@@ -203,6 +208,10 @@ bool start_video(const VideoSettings& settings, VideoPipe& video, std::string& e
         close(ends[1]);
         return false;
     }
+    // A frame is over a megabyte: a pipe that holds one whole wakes ffmpeg
+    // once a frame rather than every 64 KiB. Where the system allows less,
+    // the default size only costs time.
+    fcntl(ends[1], F_SETPIPE_SZ, pipe_bytes);
     video.pid = pid;
     video.fd = ends[1];
     return true;

@@ -17,6 +17,7 @@ struct Encoding {
     int quality = default_quality;
     std::string preset = default_preset;
     bool lossless = false;
+    int threads = 0;            // the encoder's threads; 0: ffmpeg's choice, one and a half per core
 };
 
 struct VideoSettings {
