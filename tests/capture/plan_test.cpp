@@ -145,17 +145,18 @@ TEST(CapturePlan, SplitsTheWorkIntoSegmentsOfAboutEqualCost)
                 covered += plan.frames[static_cast<std::size_t>(k)].whole() ? 1 : 0;
             }
         }
-        EXPECT_EQ(covered, whole);
+        EXPECT_EQ(covered, whole) << c.arguments[1] << " " << c.count;
         EXPECT_EQ(segments.back().end, plan.until_show_ends ? static_cast<long>(plan.frames.size()) : segments.back().end);
     }
     // The whole show in two: by cost, not by frames. Half the frames end at
-    // 1:52.5; the cheap first scenes move the cut to late in the cube
-    // lattice, whose end is 1:55.
+    // 1:52.5; tunnel A's dear frames outweigh the cheap scenes around it and
+    // the second process's lead-in, and pull the cut back into the cube
+    // lattice (1:24.5 to 1:55).
     const Plan show = plan_for({"--video", "v.mp4"});
     const std::vector<Segment> halves = split_plan(show, 2, 640.0 * 480.0, false);
     const std::uint32_t cut = show.frames[static_cast<std::size_t>(halves[1].first)].time_ms;
-    EXPECT_GT(cut, 100000u);
-    EXPECT_LE(cut, 115000u);
+    EXPECT_GT(cut, 84500u);
+    EXPECT_LT(cut, 112500u);
 }
 
 TEST(CapturePlan, RefusesRangesTooShortForWhatIsAsked)

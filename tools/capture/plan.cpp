@@ -107,17 +107,84 @@ bool make_plan(const Options& options, Plan& plan, std::string& error)
 }
 
 static const double worth_another_process = 1.05;
+// What handing a frame on costs beside drawing it, in ms per million
+// pixels: mostly the encoder's (x264 at its default preset takes about 6 ms
+// of one core for a 640x480 frame), the same in every scene.
+static const double output_ms_per_megapixel = 20.0;
 
-// Cut into `count` stretches of equal cost from the first whole frame.
-static std::vector<Segment> cut_plan(const Plan& plan, int count, const std::vector<double>& cost, long first_whole)
+// Each frame's cost, and what playing the frames before it into one pixel
+// costs (lead_in[i], for a process that starts at frame i).
+struct Costs {
+    std::vector<double> frame;
+    std::vector<double> lead_in;
+};
+
+// Cuts from the first whole frame where each stretch, with the lead-in its
+// process plays first, costs at most `budget`. False if that takes more
+// than `count` stretches.
+static bool cut_within(const Plan& plan, const Costs& costs, long first_whole, double budget, int count,
+                       std::vector<Segment>& segments)
 {
     const long size = static_cast<long>(plan.frames.size());
-    double total = 0.0;
+    segments.clear();
+    long first = first_whole;
+    long last_whole = -1;
+    double spent = costs.lead_in[static_cast<std::size_t>(first)];
     for (long i = first_whole; i < size; ++i) {
-        total += cost[static_cast<std::size_t>(i)];
+        const double cost = costs.frame[static_cast<std::size_t>(i)];
+        // A stretch starts and ends on a whole frame; going on as far as the
+        // budget allows is never worse, since a later start only swaps a
+        // whole frame for the same frame drawn into one pixel.
+        if (plan.frames[static_cast<std::size_t>(i)].whole() && last_whole >= first && spent + cost > budget) {
+            segments.push_back({first, last_whole + 1});
+            if (static_cast<int>(segments.size()) == count) {
+                return false;
+            }
+            first = i;
+            spent = costs.lead_in[static_cast<std::size_t>(i)];
+        }
+        spent += cost;
+        if (plan.frames[static_cast<std::size_t>(i)].whole()) {
+            last_whole = i;
+        }
     }
-    const double share = total / count;
+    // The last runs on to the plan's end, where a capture to the end of the
+    // show lets the outro end it.
+    segments.push_back({first, plan.until_show_ends ? size : last_whole + 1});
+    return true;
+}
+
+// Cut into `count` stretches that end together: each process's lead-in and
+// its own frames cost about the same. Where fewer stretches end as soon
+// (a late start costs more lead-in than it saves), the frames are cut
+// into `count` of equal cost of their own.
+static std::vector<Segment> cut_plan(const Plan& plan, int count, const Costs& costs, long first_whole)
+{
+    const long size = static_cast<long>(plan.frames.size());
+    double own = 0.0;
+    for (long i = first_whole; i < size; ++i) {
+        own += costs.frame[static_cast<std::size_t>(i)];
+    }
+    double low = 0.0;
+    // Enough for one process, with room for the sums' rounding.
+    double high = (costs.lead_in[static_cast<std::size_t>(first_whole)] + own) * 1.001 + 1.0;
+    std::vector<Segment> best;
+    std::vector<Segment> trial;
+    cut_within(plan, costs, first_whole, high, count, best);
+    for (int step = 0; step < 50; ++step) {
+        const double middle = (low + high) / 2.0;
+        if (cut_within(plan, costs, first_whole, middle, count, trial)) {
+            high = middle;
+            best = trial;
+        } else {
+            low = middle;
+        }
+    }
+    if (static_cast<int>(best.size()) == count) {
+        return best;
+    }
     std::vector<Segment> segments;
+    const double share = own / count;
     Segment current{first_whole, size};
     long last_whole = -1;
     double spent = 0.0;
@@ -128,13 +195,11 @@ static std::vector<Segment> cut_plan(const Plan& plan, int count, const std::vec
             current.first = i;
             spent = 0.0;
         }
-        spent += cost[static_cast<std::size_t>(i)];
+        spent += costs.frame[static_cast<std::size_t>(i)];
         if (f.whole()) {
             last_whole = i;
         }
     }
-    // The last runs on to the plan's end, where a capture to the end of the
-    // show lets the outro end it.
     segments.push_back({current.first, plan.until_show_ends ? size : last_whole + 1});
     return segments;
 }
@@ -144,17 +209,19 @@ std::vector<Segment> split_plan(const Plan& plan, int count, double pixels, bool
     const long size = static_cast<long>(plan.frames.size());
     long first_whole = -1;
     long whole_frames = 0;
-    std::vector<double> cost(static_cast<std::size_t>(size));
-    std::vector<double> lead_in(static_cast<std::size_t>(size) + 1, 0.0);   // one-pixel frames before i
+    Costs costs;
+    costs.frame.resize(static_cast<std::size_t>(size));
+    costs.lead_in.assign(static_cast<std::size_t>(size) + 1, 0.0);
     for (long i = 0; i < size; ++i) {
         const PlannedFrame& f = plan.frames[static_cast<std::size_t>(i)];
         if (f.whole()) {
             first_whole = first_whole < 0 ? i : first_whole;
             ++whole_frames;
         }
-        cost[static_cast<std::size_t>(i)] = known_frame_cost(frame_kind(f.scene, f.whole()), pixels);
-        lead_in[static_cast<std::size_t>(i) + 1] =
-            lead_in[static_cast<std::size_t>(i)] + known_frame_cost(frame_kind(f.scene, false), pixels);
+        costs.frame[static_cast<std::size_t>(i)] = known_frame_cost(frame_kind(f.scene, f.whole()), pixels) +
+                                                   (f.range_index >= 0 ? output_ms_per_megapixel * pixels / 1e6 : 0.0);
+        costs.lead_in[static_cast<std::size_t>(i) + 1] =
+            costs.lead_in[static_cast<std::size_t>(i)] + known_frame_cost(frame_kind(f.scene, false), pixels);
     }
     if (first_whole < 0) {
         return {Segment{size, size}};
@@ -166,13 +233,13 @@ std::vector<Segment> split_plan(const Plan& plan, int count, double pixels, bool
     std::vector<std::vector<Segment>> choices;
     std::vector<double> times;
     for (int n = 1; n <= std::min<long>(count, whole_frames); ++n) {
-        choices.push_back(cut_plan(plan, n, cost, first_whole));
+        choices.push_back(cut_plan(plan, n, costs, first_whole));
         double slowest = 0.0;
         double all = 0.0;
         for (const Segment& s : choices.back()) {
-            double own = lead_in[static_cast<std::size_t>(s.first)];
+            double own = costs.lead_in[static_cast<std::size_t>(s.first)];
             for (long i = s.first; i < s.end; ++i) {
-                own += cost[static_cast<std::size_t>(i)];
+                own += costs.frame[static_cast<std::size_t>(i)];
             }
             slowest = std::max(slowest, own);
             all += own;
@@ -184,8 +251,7 @@ std::vector<Segment> split_plan(const Plan& plan, int count, double pixels, bool
     while (!exactly && times[chosen] > soonest * worth_another_process) {
         ++chosen;
     }
-    const std::vector<Segment> best = choices[chosen];
-    return best;
+    return choices[chosen];
 }
 
 }  // namespace capture

@@ -9,15 +9,28 @@ static const int bar_cells = 24;
 static const double redraw_interval = 0.1;   // seconds: a steady bar, few writes
 static const long trusted_after = 3;         // frames of a kind before its own mean is used
 
-// What a whole frame of each scene costs relative to the others
-// (docs/benchmarks.md, frame time per scene at 1280x960), and a frame drawn
-// into one pixel relative to the same scene's whole frame at that size
-// (its vertices cost the same at any size; the rest grows with the pixels).
-// Only the ratios matter: the run measures the real costs.
-static const double whole_cost[scene_count] = {8.2, 51.6, 12.1, 76.1, 12.0, 74.4, 46.5, 9.2};
-static const double one_pixel_share = 0.03;
+// What a frame of each scene costs, in ms of one core: drawn whole at
+// 1280x960 (the benchmark's mean frame time with one rasteriser thread; a
+// mean, not a median, since the tunnels' dearest frames cost three times
+// their typical one), and drawn into one pixel (the vertices alone, at any
+// size). Between the two, a whole frame's cost grows with its pixels. Only
+// the ratios matter: the run measures the real costs.
+struct SceneCost {
+    double whole_ms;
+    double one_pixel_ms;
+};
+static const SceneCost scene_costs[scene_count] = {
+    {16.9, 0.2},    // intro
+    {135.0, 0.6},   // tunnel A
+    {25.8, 0.2},    // spinning cube
+    {129.4, 2.3},   // cube lattice
+    {20.0, 0.8},    // sliding puzzle
+    {132.4, 1.4},   // tunnel B
+    {77.1, 1.1},    // blobs
+    {15.8, 0.2},    // outro
+};
 static const double measured_pixels = 1280.0 * 960.0;
-static_assert(sizeof whole_cost / sizeof whole_cost[0] == scene_count, "a cost for every scene");
+static_assert(sizeof scene_costs / sizeof scene_costs[0] == scene_count, "a cost for every scene");
 
 int frame_kind(int scene, bool whole)
 {
@@ -26,9 +39,8 @@ int frame_kind(int scene, bool whole)
 
 double known_frame_cost(int kind, double pixels)
 {
-    const double base = whole_cost[kind / 2];
-    return kind % 2 == 1 ? base * (one_pixel_share + (1.0 - one_pixel_share) * pixels / measured_pixels)
-                         : base * one_pixel_share;
+    const SceneCost& c = scene_costs[kind / 2];
+    return kind % 2 == 1 ? c.one_pixel_ms + (c.whole_ms - c.one_pixel_ms) * pixels / measured_pixels : c.one_pixel_ms;
 }
 
 static double seconds_since(std::chrono::steady_clock::time_point start)
