@@ -107,6 +107,13 @@ if [ "$whole_show" = 1 ]; then
     echo "| size | jobs | wall s | CPU s | × real time | MB | load before |"
     echo "|---|---:|---:|---:|---:|---:|---|"
   } >> "$out"
+  # One process held to one core first: the speed-up each added core brings
+  # is measured against it.
+  step "whole show 640x480 --jobs 1 on one core"
+  l=$(load)
+  read -r wall cpu < <(timed "show-one-core" taskset -c 0 "$capture" --size 640x480 --jobs 1 --video "$work/show.mp4")
+  one_core_wall=$wall
+  echo "| 640x480 | 1, on one core | $wall | $cpu | $(awk -v w="$wall" 'BEGIN { printf "%.2f", 225 / w }') | $(size_mb "$work/show.mp4") | $l |" >> "$out"
   for size in "${sizes[@]}"; do
     for jobs in 1 "$cores"; do
       step "whole show $size --jobs $jobs"
@@ -114,8 +121,25 @@ if [ "$whole_show" = 1 ]; then
       read -r wall cpu < <(timed "show-$size-$jobs" "$capture" --size "$size" --jobs "$jobs" --video "$work/show.mp4")
       rt=$(awk -v w="$wall" 'BEGIN { printf "%.2f", 225 / w }')
       echo "| $size | $jobs | $wall | $cpu | $rt | $(size_mb "$work/show.mp4") | $l |" >> "$out"
+      if [ "$size" = 640x480 ] && [ "$jobs" = "$cores" ]; then
+        many_cores_wall=$wall
+      fi
     done
   done
+  {
+    echo
+    echo "Speed-up at 640×480 from one core to $cores: $(awk -v a="$one_core_wall" -v b="$many_cores_wall" -v n="$cores" \
+      'BEGIN { printf "%.2f× (%.0f %% of linear)", a / b, 100 * a / b / n }')."
+    echo
+    echo "How long each process took (the cut shares the work by each scene's cost):"
+    echo
+    echo '```'
+    for f in "$work"/show-*-"$cores".err; do
+      [ "$cores" -gt 1 ] || break
+      echo "$(basename "$f" .err): $(grep -o 'by [0-9]* processes, which took .*' "$f" || echo 'one process')"
+    done
+    echo '```'
+  } >> "$out"
   {
     echo
     echo "Where one process's time went (640×480, its own summary):"
@@ -136,24 +160,30 @@ step "20 s lossless reference and x264 choices"
   echo
   echo "A lossless capture (FFV1) of 1:40–2:00 at 640×480 (the cube lattice into the"
   echo "sliding puzzle), encoded by x264 as the capture encodes it; SSIM and PSNR (Y, U, V"
-  echo "together) against the lossless frames; CPU seconds of the encoder alone. Load before: $(load)."
+  echo "together) against the lossless frames; CPU seconds of ffmpeg taking the raw BGRA frames as the"
+  echo "capture gives them (conversion to 4:2:0 and encoding). Load before: $(load)."
   echo
   echo "| preset | quality (CRF) | MB | SSIM | PSNR dB | encoder CPU s |"
   echo "|---|---:|---:|---:|---:|---:|"
 } >> "$out"
-for choice in "veryfast 18" "veryfast 23" "superfast 18" "medium 18"; do
+# The encoder is fed as the capture feeds it: raw BGRA frames. Decoding the
+# FFV1 reference once, beforehand, keeps its cost out of the encoder's.
+ffmpeg -v error -y -i "$work/reference.mkv" -f rawvideo -pix_fmt bgra "$work/reference.bgra"
+raw_input=(-f rawvideo -pix_fmt bgra -video_size 640x480 -framerate 60 -i "$work/reference.bgra")
+for choice in "veryfast 18" "veryfast 23" "superfast 18" "superfast 21" "medium 18"; do
   read -r preset crf <<< "$choice"
-  /usr/bin/time -f "%U %S" -o "$work/encode.cpu" ffmpeg -v error -y -i "$work/reference.mkv" -c:v libx264 \
+  /usr/bin/time -f "%U %S" -o "$work/encode.cpu" ffmpeg -v error -y "${raw_input[@]}" -c:v libx264 \
     -preset "$preset" -crf "$crf" -pix_fmt yuv420p "$work/encoded.mp4"
   # Frames paired by their number (the two files count time in different
   # units, and pairing by time would compare neighbours), both in 4:2:0.
   align='[0:v]format=yuv420p,setpts=N/(60*TB)[a];[1:v]format=yuv420p,setpts=N/(60*TB)[b];[a][b]'
-  ssim=$(ffmpeg -i "$work/encoded.mp4" -i "$work/reference.mkv" -lavfi "${align}ssim" -f null - 2>&1 |
+  ssim=$(ffmpeg -i "$work/encoded.mp4" "${raw_input[@]}" -lavfi "${align}ssim" -f null - 2>&1 |
     grep -o 'All:[0-9.]*' | tail -n1 | cut -d: -f2)
-  psnr=$(ffmpeg -i "$work/encoded.mp4" -i "$work/reference.mkv" -lavfi "${align}psnr" -f null - 2>&1 |
+  psnr=$(ffmpeg -i "$work/encoded.mp4" "${raw_input[@]}" -lavfi "${align}psnr" -f null - 2>&1 |
     grep -o 'average:[0-9.inf]*' | tail -n1 | cut -d: -f2)
   echo "| $preset | $crf | $(size_mb "$work/encoded.mp4") | $ssim | $psnr | $(awk '{ printf "%.1f", $1 + $2 }' "$work/encode.cpu") |" >> "$out"
 done
+rm -f "$work/reference.bgra"
 echo "| lossless (FFV1) | – | $(size_mb "$work/reference.mkv") | 1 | ∞ | |" >> "$out"
 echo >> "$out"
 
