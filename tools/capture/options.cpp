@@ -317,10 +317,12 @@ Range, size and frame rate:
                           they run slower at lower rates, as in the program
 
 Other:
-  -j, --jobs N            processes drawing at once (default: one per core):
-                          the frames are cut into N stretches of equal cost,
-                          each drawn by its own process; the pictures are
-                          the same as with --jobs 1
+  -j, --jobs N            processes drawing at once (default: one per core,
+                          fewer where another would not pay): the frames are
+                          cut into N stretches that cost the same, each drawn
+                          by its own process after playing the frames before
+                          it into one pixel; the pictures are the same as
+                          with --jobs 1
   -C, --show-dir DIR      the folder holding the show's images and music
                           (default: the current directory if it holds any
                           of them, else the installed share/ostrel)
