@@ -100,9 +100,10 @@ if [ "$whole_show" = 1 ]; then
   {
     echo "### The whole show (225 s) as a video"
     echo
-    echo "With \`--jobs N\` the show is cut where the frames' cost (each scene's, from the"
-    echo "frame times above) is shared equally; each segment seeks to its start, encodes"
-    echo "its own H.264 part, and the parts are joined without encoding again."
+    echo "With \`--jobs N\` the show is cut where the processes should end together (each"
+    echo "scene's mean frame cost, whole and into one pixel, and the encoder's); each segment"
+    echo "seeks to its start, encodes its own H.264 part, and the parts are joined without"
+    echo "encoding again. \"1, on one core\" is one process held to one core by \`taskset\`."
     echo
     echo "| size | jobs | wall s | CPU s | × real time | MB | load before |"
     echo "|---|---:|---:|---:|---:|---:|---|"
