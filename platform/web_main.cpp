@@ -26,11 +26,7 @@ int main(int argc, char** argv)
 
 extern "C" EMSCRIPTEN_KEEPALIVE void web_start()
 {
-    glutFullScreen();
-    glutSetCursor(GLUT_CURSOR_NONE);
-    glutCreateMenu(on_menu);
-    glutAddMenuEntry("Exit", menu_exit);
-    glutAttachMenu(GLUT_RIGHT_BUTTON);
+    dress_window();
 
     begin_show();
 

@@ -62,7 +62,9 @@ void set_material(unsigned int faces, const MaterialSet& material);
 // One-time GL state (projection, light 0, blending) and the nineteen images.
 void init_render_state();
 
-// ---- start-up shared by every host (show.cpp) ----
+// ---- start-up shared by every host (show.cpp, window.cpp) ----
+// Full screen, no cursor, and the right-button menu whose one entry is "Exit".
+void dress_window();
 // Render state and images, the three callbacks, then the zero of the clock.
 void begin_show();
 

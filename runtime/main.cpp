@@ -91,11 +91,7 @@ int main(int argc, char** argv)
     glutInit(&argc, argv);
     glutInitDisplayMode(usable_display_mode(display_name));
     glutCreateWindow("ostrel");
-    glutFullScreen();
-    glutSetCursor(GLUT_CURSOR_NONE);
-    glutCreateMenu(on_menu);
-    glutAddMenuEntry("Exit", menu_exit);
-    glutAttachMenu(GLUT_RIGHT_BUTTON);
+    dress_window();
 
     begin_show();
 
