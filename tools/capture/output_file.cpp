@@ -167,15 +167,19 @@ bool begin_file(const std::string& path, const std::string& shown, PendingFile& 
     const std::string stem = "." + target.filename().string() + ".partial-" + std::to_string(getpid()) + "-";
     for (int n = 0;; ++n) {
         const fs::path temporary = target.parent_path() / (stem + std::to_string(n) + target.extension().string());
+        // Remembered before it is made: a signal that comes between the two
+        // must still find it to remove it.
+        remember_temporary(temporary.string());
         const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
             close(fd);
             file.temporary = temporary.string();
-            remember_temporary(file.temporary);
             return true;
         }
-        if (errno != EEXIST) {
-            error = "cannot write " + shown + ": " + describe(errno);
+        const int failure = errno;
+        forget_temporary(temporary.string());
+        if (failure != EEXIST) {
+            error = "cannot write " + shown + ": " + describe(failure);
             return false;
         }
     }
