@@ -723,6 +723,9 @@ int draw_in_segments(const std::vector<Segment>& segments, const std::vector<std
             }
             char tokens[256];
             const ssize_t got = read(workers[i].progress, tokens, sizeof tokens);
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
             if (got <= 0) {
                 workers[i].seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() -
                                                                    run.progress.start).count();
@@ -778,13 +781,13 @@ int draw_in_segments(const std::vector<Segment>& segments, const std::vector<std
     std::fflush(stdout);
     if (ok && !o.quiet) {
         // How long each took shows how evenly the cut shared the work.
-        std::string ends;
+        std::string times;
         for (const Worker& w : workers) {
             char text[32];
-            std::snprintf(text, sizeof text, "%s%.1f s", ends.empty() ? "" : ", ", w.seconds);
-            ends += text;
+            std::snprintf(text, sizeof text, "%s%.1f s", times.empty() ? "" : ", ", w.seconds);
+            times += text;
         }
-        say(summary + " by " + std::to_string(workers.size()) + " processes, which took " + ends);
+        say(summary + " by " + std::to_string(workers.size()) + " processes, which took " + times);
     }
     return ok ? 0 : 1;
 }

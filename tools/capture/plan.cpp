@@ -171,7 +171,8 @@ static std::vector<Segment> cut_plan(const Plan& plan, int count, const Costs& c
     std::vector<Segment> best;
     std::vector<Segment> trial;
     cut_within(plan, costs, first_whole, high, count, best);
-    for (int step = 0; step < 50; ++step) {
+    // To a millionth of the budget: far finer than the costs are known.
+    while (high - low > high * 1e-6) {
         const double middle = (low + high) / 2.0;
         if (cut_within(plan, costs, first_whole, middle, count, trial)) {
             high = middle;
