@@ -42,6 +42,7 @@ rm -rf "$work"
 mkdir -p "$work"
 out=$work/figures.md
 cores=$(nproc)
+cpu=$(lscpu | sed -n 's/^Model name: *//p' | head -n1)
 
 # Runs a capture in $work, printing "wall_s cpu_s" (CPU of it and its
 # children: segments and ffmpeg); its standard error is kept in $work/$1.err.
@@ -60,7 +61,7 @@ size_mb() { awk -v b="$(stat -c %s "$1")" 'BEGIN { printf "%.1f", b / 1e6 }'; }
 {
   echo "## Capture: seeking, segments and the video's encoding"
   echo
-  echo "Written by \`bash bench/capture.sh\` on $(date -u '+%Y-%m-%d %H:%M') UTC, $cores cores, from"
+  echo "Written by \`bash bench/capture.sh\` on $(date -u '+%Y-%m-%d %H:%M') UTC, $cpu, $cores cores, from"
   echo "${show_dir#"$project"/}. Wall times move with whatever else the machine runs: the"
   echo "load average (1, 5, 15 min) is given beside each group."
   echo

@@ -205,15 +205,14 @@ EOF
   echo "## Headless capture"
   echo
   echo "\`tools/show.sh\` without a display runs \`ostrel-capture --video ... --size 640x480 --fps 60\`."
-  echo "Measured on the show's first $BENCH_CAPTURE_SECONDS s (the intro and the start of tunnel A)"
-  echo "and extrapolated to the 225 s show; the later scenes differ in cost (see the frame"
-  echo "times), so the whole show's figure is an estimate."
+  echo "Measured on the show's first $BENCH_CAPTURE_SECONDS s (the intro and the start of tunnel A)."
+  echo "The scenes' frames differ in cost up to ninefold (see the frame times), so this"
+  echo "is no estimate of the whole show: \`bash bench/capture.sh\` measures that (below)."
   echo
   awk -v s="$BENCH_CAPTURE_SECONDS" -v w="$BENCH_CAPTURE_WALL" 'BEGIN {
     printf "| | |\n|---|---:|\n"
     printf "| wall time for %d s of show | %.1f s |\n", s, w
     printf "| wall time per second of show | %.2f s |\n", w / s
-    printf "| whole show, extrapolated | %.1f min |\n", w / s * 225 / 60
   }'
   echo
   echo "## Before and after: the mipmap levels"
