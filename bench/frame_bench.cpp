@@ -38,7 +38,7 @@
 #define CALLGRIND_DUMP_STATS_AT(name) ((void)(name))
 #endif
 
-#include "platform/player.h"
+#include "hosts/headless/player.h"
 #include "tools/cli/cli.h"
 
 namespace {
@@ -136,7 +136,7 @@ std::vector<Burst> plan_bursts(const Settings& s)
         const double end = show_scenes[scene].window_end;
         for (int b = 0; b < s.bursts; ++b) {
             const double centre = start + (end - start) * (b + 0.5) / s.bursts;
-            const std::uint64_t first = player::first_frame_at_or_after(static_cast<std::uint32_t>(centre), s.fps);
+            const std::uint64_t first = schedule::first_frame_at_or_after(static_cast<std::uint32_t>(centre), s.fps);
             bursts.push_back({scene, first});
         }
     }
@@ -181,26 +181,26 @@ struct Run {
     {
     }
 
-    player::Draw choose(const player::Frame& frame)
+    schedule::Draw choose(const schedule::Frame& frame)
     {
         timing = false;
         if (next >= bursts.size()) {
-            return player::Draw::skip;
+            return schedule::Draw::skip;
         }
         const Burst& burst = bursts[next];
         const std::uint64_t k = frame.index;
-        player::Draw draw = player::Draw::skip;
+        schedule::Draw draw = schedule::Draw::skip;
         if (k >= burst.first_timed) {
             timing = true;
-            draw = player::Draw::whole;
+            draw = schedule::Draw::whole;
         } else if (k + static_cast<std::uint64_t>(s.warmup) >= burst.first_timed) {
-            draw = player::Draw::whole;
+            draw = schedule::Draw::whole;
         } else if (k % lead_stride == 0) {
-            draw = player::Draw::one_pixel;
+            draw = schedule::Draw::one_pixel;
         } else if (in_moving_scene(frame.time_ms)) {
-            return player::Draw::idle_only;
+            return schedule::Draw::idle_only;
         }
-        if (draw != player::Draw::skip) {
+        if (draw != schedule::Draw::skip) {
             ++drawn;
         }
         if (timing && timed_in_burst == 0 && s.callgrind) {
@@ -212,7 +212,7 @@ struct Run {
 
     // Inside the frame's swap: what is left of it is the return from the
     // display routine.
-    void finished(const player::Frame&)
+    void finished(const schedule::Frame&)
     {
         if (!timing) {
             return;
@@ -266,8 +266,8 @@ int main(int argc, char** argv)
     Run run(s);
     const Clock::time_point run_start = Clock::now();
     player::play(
-        s, [&run](const player::Frame& frame) { run.finished(frame); },
-        [&run](const player::Frame& frame) { return run.choose(frame); });
+        s, [&run](const schedule::Frame& frame) { run.finished(frame); },
+        [&run](const schedule::Frame& frame) { return run.choose(frame); });
     const long drawn = run.drawn;
     const std::vector<std::vector<double>>& times = run.times;
 

@@ -45,7 +45,8 @@ for dump in "$results"/callgrind/scene.*.[0-9]*; do
       # code inlined from library headers keeps its function name.
       function ours_file(f) {
         return index(f, src "runtime/") == 1 || index(f, src "geometry/") == 1 ||
-               index(f, src "scenes/") == 1 || index(f, src "platform/") == 1
+               index(f, src "scenes/") == 1 || index(f, src "platform/") == 1 ||
+               index(f, src "hosts/") == 1
       }
       /^$/ { callers = ""; next }
       / < / { callers = callers "\n" $0; next }
@@ -136,7 +137,7 @@ EOF
   echo "each scene (after one unmeasured frame, so llvmpipe has compiled its shaders), at"
   echo "640×480: the fewer the pixels, the larger our share, so this is the worst case of"
   echo "the sizes above. Self cost of every function, summed by where its code lives:"
-  echo "our sources (runtime/, geometry/, scenes/, platform/), the GL driver (Mesa and"
+  echo "our sources (runtime/, geometry/, scenes/, platform/, hosts/), the GL driver (Mesa and"
   echo "the code llvmpipe compiles), the C and maths libraries, the rest."
   echo
   frame_allocations=$(awk -F'\t' '$1 != "start-up" { s += $2 } END { print s + 0 }' "$results/allocations.tsv")

@@ -91,7 +91,7 @@ for dump in "$results"/callgrind/scene.*.[0-9]*; do
       /PROGRAM TOTALS/ || !/^ *[0-9,]+ \(/ { next }
       {
         n = $1; gsub(",", "", n)
-        if (index($0, src "runtime/") || index($0, src "geometry/") || index($0, src "scenes/") || index($0, src "platform/")) ours += n
+        if (index($0, src "runtime/") || index($0, src "geometry/") || index($0, src "scenes/") || index($0, src "platform/") || index($0, src "hosts/")) ours += n
         else if ($NF ~ /dri|gallium|libGL|libOpenGL|libEGL|libglapi|\?\?\?|libLLVM/) driver += n
         else if ($NF ~ /libc\.so|libm\.so/) libc += n
         else other += n

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/offscreen_host.h"
+#include "hosts/headless/offscreen_host.h"
 #include "runtime/demo_state.h"
 #include "scenes/scenes.h"
 #include "support/gl_test.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "geometry/geometry.h"
-#include "platform/offscreen_host.h"
+#include "hosts/headless/offscreen_host.h"
 #include "platform/vardel.h"
 #include "support/gl_test.h"
 #include "support/overlay_calls.h"

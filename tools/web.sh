@@ -79,7 +79,7 @@ cmake -S . -B "$cache/native" -DCMAKE_BUILD_TYPE=Release -DOSTREL_TESTS=OFF -DOS
 cmake --build "$cache/native" -j "$jobs" --target show_assets >/dev/null
 
 # ---- the page's program, for WebAssembly and WebGL 2 ----
-emcmake cmake -S platform/web -B "$cache/wasm" -DOSTREL_WEB_DEPS="$deps" \
+emcmake cmake -S hosts/web -B "$cache/wasm" -DOSTREL_WEB_DEPS="$deps" \
     -DOSTREL_WERROR="${OSTREL_WEB_WERROR:-OFF}" >/dev/null
 cmake --build "$cache/wasm" -j "$jobs"
 
@@ -88,8 +88,8 @@ place() {   # place SOURCE NAME
   cp "$1" "$site/.$2.tmp"
   mv "$site/.$2.tmp" "$site/$2"
 }
-place platform/web/index.html index.html
-place platform/web/page.js page.js
+place hosts/web/index.html index.html
+place hosts/web/page.js page.js
 place "$cache/wasm/ostrel.js" ostrel.js
 place "$cache/wasm/ostrel.wasm" ostrel.wasm
 # The images and music the show's table names, as the native build made them.

@@ -6,15 +6,15 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/offscreen_host.h"
+#include "hosts/headless/offscreen_host.h"
 #include "runtime/demo_state.h"
 #include "scenes/scenes.h"
-#include "platform/player.h"
+#include "hosts/headless/player.h"
 #include "tools/capture/options.h"
 
-using player::first_frame_at_or_after;
-using player::frame_time_ms;
-using player::show_length_ms;
+using schedule::first_frame_at_or_after;
+using schedule::frame_time_ms;
+using schedule::show_length_ms;
 
 namespace {
 

@@ -85,7 +85,7 @@ TEST(CaptureOptions, DefaultsToTheWholeShowAt640x480And60Fps)
     std::string error;
     ASSERT_TRUE(parse_options({"--video", "show.mp4"}, o, error)) << error;
     EXPECT_EQ(o.from_ms, 0u);
-    EXPECT_EQ(o.to_ms, player::show_length_ms);
+    EXPECT_EQ(o.to_ms, schedule::show_length_ms);
     EXPECT_EQ(o.width, 640);
     EXPECT_EQ(o.height, 480);
     EXPECT_EQ(o.fps, 60);

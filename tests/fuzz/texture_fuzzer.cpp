@@ -15,7 +15,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/offscreen_host.h"
+#include "hosts/headless/offscreen_host.h"
 #include "platform/vardel.h"
 
 static std::uint32_t read_u32(const std::uint8_t* p)

@@ -5,10 +5,10 @@
 
 #include <GL/freeglut.h>
 
-#include "platform/offscreen_host.h"
+#include "hosts/headless/offscreen_host.h"
 #include "platform/sound.h"
 #include "platform/ticks.h"
-#include "platform/window_visual.h"
+#include "hosts/desktop/window_visual.h"
 #include "runtime/demo_state.h"
 
 std::vector<std::string> startup_calls;

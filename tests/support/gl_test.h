@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/offscreen_host.h"
+#include "hosts/headless/offscreen_host.h"
 #include "runtime/demo_state.h"
 #include "support/gl_recorder.h"
 

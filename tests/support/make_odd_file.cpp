@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/offscreen_host.h"
+#include "hosts/headless/offscreen_host.h"
 #include "support/odd_files.h"
 
 // The oversized kinds are sized by this GL's own limit.

@@ -32,7 +32,7 @@
 #include <vector>
 
 #include "platform/music_file.h"
-#include "platform/player.h"
+#include "hosts/headless/player.h"
 #include "runtime/show_table.h"
 #include "tools/capture/options.h"
 #include "tools/capture/output_file.h"
@@ -159,7 +159,7 @@ double seconds_between(std::chrono::steady_clock::time_point a, std::chrono::ste
 
 // Called inside the buffer swap of every frame drawn whole, with the
 // finished frame in the back buffer.
-void take_frame(const player::Frame&)
+void take_frame(const schedule::Frame&)
 {
     const PlannedFrame& f = *run.current;
     // The rasteriser works behind the show's calls: let it finish first, so
@@ -219,7 +219,7 @@ std::string video_summary()
     const Options& o = run.options;
     return "wrote " + run.video_path.shown + "  " + std::to_string(o.width) + "x" + std::to_string(o.height) + ", " +
            std::to_string(o.fps) + " fps, " +
-           format_time(static_cast<std::uint32_t>(run.plan.range_frames * 1000 / o.fps)) +
+           format_time(schedule::frame_time_ms(static_cast<std::uint64_t>(run.plan.range_frames), o.fps)) +
            (o.lossless ? ", lossless" : "") + run.video_note;
 }
 
@@ -467,7 +467,7 @@ void count_frame(const PlannedFrame& frame, bool whole)
 long next_planned = 0;
 bool last_whole = false;
 
-player::Draw choose_frame(const player::Frame& played)
+schedule::Draw choose_frame(const schedule::Frame& played)
 {
     if (run.current != nullptr) {
         count_frame(*run.current, last_whole);
@@ -475,7 +475,7 @@ player::Draw choose_frame(const player::Frame& played)
     const long i = next_planned++;
     if (i >= run.segment.end) {
         run.current = nullptr;
-        return player::Draw::skip;
+        return schedule::Draw::skip;
     }
     const PlannedFrame& planned = run.plan.frames[static_cast<std::size_t>(i)];
     if (planned.time_ms != played.time_ms) {
@@ -483,7 +483,7 @@ player::Draw choose_frame(const player::Frame& played)
     }
     run.current = &planned;
     last_whole = i >= run.segment.first && planned.whole();
-    return last_whole ? player::Draw::whole : player::Draw::one_pixel;
+    return last_whole ? schedule::Draw::whole : schedule::Draw::one_pixel;
 }
 
 KindCounts kinds_in(const Segment& segment, bool with_lead_in)

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cstdio>
 
-#include "platform/player.h"
+#include "hosts/frame_schedule.h"
 
 namespace capture {
 
@@ -44,7 +44,7 @@ bool parse_time(const std::string& text, std::uint32_t& ms)
 {
     std::uint64_t value = 0;
     if (text == "end") {
-        value = player::show_length_ms;
+        value = schedule::show_length_ms;
     } else if (ends_with(text, "ms")) {
         if (!parse_count(text.substr(0, text.size() - 2), value)) {
             return false;
@@ -183,7 +183,7 @@ bool parse_options(const std::vector<std::string>& arguments, Options& options, 
             return cli::parse_size(value, options.width, options.height);
         }
         if (name == "--fps") {
-            return cli::parse_whole(value, 1, player::max_fps, options.fps);
+            return cli::parse_whole(value, 1, schedule::max_fps, options.fps);
         }
         if (name == "--quality") {
             return cli::parse_whole(value, 0, 51, options.quality);
@@ -234,13 +234,13 @@ bool parse_options(const std::vector<std::string>& arguments, Options& options, 
         return true;
     }
     for (std::uint32_t t : options.frame_times) {
-        if (t > player::show_length_ms) {
-            error = "--frame " + format_time(t) + " is past the end of the show (" + format_time(player::show_length_ms) + ")";
+        if (t > schedule::show_length_ms) {
+            error = "--frame " + format_time(t) + " is past the end of the show (" + format_time(schedule::show_length_ms) + ")";
             return false;
         }
     }
-    if (options.to_ms > player::show_length_ms) {
-        error = "--to " + format_time(options.to_ms) + " is past the end of the show (" + format_time(player::show_length_ms) + ")";
+    if (options.to_ms > schedule::show_length_ms) {
+        error = "--to " + format_time(options.to_ms) + " is past the end of the show (" + format_time(schedule::show_length_ms) + ")";
         return false;
     }
     if (options.from_ms >= options.to_ms) {

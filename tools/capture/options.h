@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/player.h"
+#include "hosts/frame_schedule.h"
 #include "tools/cli/cli.h"
 
 namespace capture {
@@ -28,7 +28,7 @@ struct Options {
 
     // The range that the sequence, storyboard and video cover: [from, to).
     std::uint32_t from_ms = 0;
-    std::uint32_t to_ms = player::show_length_ms;
+    std::uint32_t to_ms = schedule::show_length_ms;
 
     int width = 640;   // 4:3, the shape of the projection
     int height = 480;

@@ -3,26 +3,26 @@
 #include <algorithm>
 #include <map>
 
-#include "platform/player.h"
+#include "hosts/frame_schedule.h"
 #include "runtime/show_table.h"
 #include "tools/capture/progress.h"
 
 namespace capture {
 
-using player::first_frame_at_or_after;
-using player::frame_time_ms;
+using schedule::first_frame_at_or_after;
 
 bool make_plan(const Options& options, Plan& plan, std::string& error)
 {
     const int fps = options.fps;
-    const std::uint64_t range_first = first_frame_at_or_after(options.from_ms, fps);
-    const std::uint64_t range_end = first_frame_at_or_after(options.to_ms, fps);
+    const schedule::Range range = schedule::frames_between(options.from_ms, options.to_ms, fps);
+    const std::uint64_t range_first = range.first;
+    const std::uint64_t range_end = range.end;
     const bool streams = !options.sequence_dir.empty() || !options.video_path.empty();
     const bool board = !options.storyboard_path.empty();
 
     plan = Plan();
     plan.range_frames = static_cast<long>(range_end - range_first);
-    plan.until_show_ends = streams && options.to_ms == player::show_length_ms;
+    plan.until_show_ends = streams && options.to_ms == schedule::show_length_ms;
     if ((streams || board) && plan.range_frames == 0) {
         error = "no frame at " + std::to_string(fps) + " fps falls between " + format_time(options.from_ms) +
                 " and " + format_time(options.to_ms);
@@ -56,7 +56,7 @@ bool make_plan(const Options& options, Plan& plan, std::string& error)
     std::map<std::uint64_t, bool> stills;
     for (std::uint32_t t : options.frame_times) {
         const std::uint64_t k = first_frame_at_or_after(t, fps);
-        if (frame_time_ms(k, fps) == t) {
+        if (schedule::on_grid(t, fps)) {
             stills[k] = true;
             last = std::max(last, k);
         } else {
@@ -66,40 +66,32 @@ bool make_plan(const Options& options, Plan& plan, std::string& error)
     }
     if (plan.until_show_ends) {
         // The first frame past the end: the outro ends the process on it.
-        last = player::frame_past_end(fps);
+        last = schedule::frame_past_end(fps);
     }
     std::sort(off_grid.begin(), off_grid.end());
     off_grid.erase(std::unique(off_grid.begin(), off_grid.end()), off_grid.end());
 
     plan.last_grid_frame = last;
     plan.moments = off_grid;
-    auto extra = off_grid.begin();
-    for (std::uint64_t k = 0; k <= last; ++k) {
+    // The player's frames, each annotated with what the capture makes of it.
+    schedule::for_each_frame(last, off_grid, fps, [&](const schedule::Frame& played) {
         PlannedFrame frame;
-        frame.time_ms = frame_time_ms(k, fps);
-        while (extra != off_grid.end() && *extra < frame.time_ms) {
-            PlannedFrame moment;
-            moment.time_ms = *extra++;
-            moment.still = true;
-            plan.frames.push_back(moment);
-        }
-        frame.still = stills.count(k) != 0;
-        if (streams && k >= range_first && k < range_end) {
-            frame.range_index = static_cast<long>(k - range_first);
-        }
-        const auto cell = cells.find(k);
-        if (cell != cells.end()) {
-            frame.board_cell = cell->second;
+        frame.time_ms = played.time_ms;
+        const std::uint64_t k = played.index;
+        if (!played.on_grid) {
+            frame.still = true;
+        } else {
+            frame.still = stills.count(k) != 0;
+            if (streams && k >= range_first && k < range_end) {
+                frame.range_index = static_cast<long>(k - range_first);
+            }
+            const auto cell = cells.find(k);
+            if (cell != cells.end()) {
+                frame.board_cell = cell->second;
+            }
         }
         plan.frames.push_back(frame);
-    }
-    // A moment after the last grid frame needed (only stills are past it).
-    for (; extra != off_grid.end(); ++extra) {
-        PlannedFrame moment;
-        moment.time_ms = *extra;
-        moment.still = true;
-        plan.frames.push_back(moment);
-    }
+    });
     for (PlannedFrame& frame : plan.frames) {
         frame.scene = static_cast<int>(&scene_at(static_cast<float>(frame.time_ms)) - show_scenes);
     }

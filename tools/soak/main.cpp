@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/player.h"
+#include "hosts/headless/player.h"
 #include "tools/cli/cli.h"
 
 namespace {
@@ -59,7 +59,7 @@ bool parse(const std::vector<std::string>& arguments, Settings& s, std::string& 
                 return cli::parse_whole(value, 2, 1000, s.shows);
             }
             if (name == "--fps") {
-                return cli::parse_whole(value, 1, player::max_fps, s.fps);
+                return cli::parse_whole(value, 1, schedule::max_fps, s.fps);
             }
             if (name == "--size") {
                 return cli::parse_size(value, s.width, s.height);
@@ -103,7 +103,7 @@ int main(int argc, char** argv)
         long frames = 0;
         // Up to and including the show's last moment: a frame past it would
         // end the process, as it ends the program.
-        player::play(s, [&frames](const player::Frame&) { ++frames; });
+        player::play(s, [&frames](const schedule::Frame&) { ++frames; });
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         const long resident = status_kib("VmRSS:");
         if (show == 2) {

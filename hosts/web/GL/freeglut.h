@@ -1,5 +1,5 @@
 // The GLUT calls the show makes, for the web build: the page's host
-// (platform/web_host.cpp) supplies them in place of freeglut, which has no
+// (hosts/web/web_host.cpp) supplies them in place of freeglut, which has no
 // browser port. The constants keep freeglut's values.
 #pragma once
 

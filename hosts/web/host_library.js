@@ -1,4 +1,4 @@
-// The page's side of the web host: what platform/web_host.cpp asks of the
+// The page's side of the web host: what hosts/web/web_host.cpp asks of the
 // browser. Each call hands over to the page's own script (page.js), which
 // owns the elements, the clock's source and the music.
 mergeInto(LibraryManager.library, {

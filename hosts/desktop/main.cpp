@@ -9,7 +9,7 @@
 
 #include "platform/sound.h"
 #include "platform/ticks.h"
-#include "platform/window_visual.h"
+#include "hosts/desktop/window_visual.h"
 #include "runtime/demo_state.h"
 
 // Double-buffered RGBA with depth and stencil, plus a framebuffer alpha:

@@ -1,7 +1,7 @@
 // The show's host in a web page: a WebGL 2 canvas, the browser's clock and
 // animation frames, and the GLUT calls the show makes. The page's script
-// (platform/web/page.js) calls the functions below; the host calls the page
-// back through platform/web/host_library.js.
+// (hosts/web/page.js) calls the functions below; the host calls the page
+// back through hosts/web/host_library.js.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +35,9 @@ int web_show_over();
 // come out the same, only sooner.
 void web_still_begin();
 void web_still_frame(std::uint32_t time_ms, int full_view);
+
+// The show time of frame k on the grid of fps frames a second.
+double web_frame_time(double frame, int fps);
 
 // The show's table: the images it loads, and each scene's name and window
 // (open below, closed above, in ms of show time).

@@ -6,7 +6,7 @@
 // 15-bit screen every configuration does. freeglut then ends the process
 // with an internal error. The same question, asked here first, lets the
 // program choose a mode that works or say plainly why none does.
-#include "platform/window_visual.h"
+#include "hosts/desktop/window_visual.h"
 
 #include <GL/freeglut.h>
 #include <GL/glx.h>

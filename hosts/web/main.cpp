@@ -6,7 +6,7 @@
 #include <GL/freeglut.h>
 #include <emscripten.h>
 
-#include "platform/web_host.h"
+#include "hosts/web/web_host.h"
 #include "runtime/demo_state.h"
 #include "runtime/show_table.h"
 

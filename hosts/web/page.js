@@ -133,7 +133,7 @@ var ostrel = (function () {
     menu.hidden = false;
   }
 
-  // What the web host asks of the page (platform/web/host_library.js).
+  // What the web host asks of the page (hosts/web/host_library.js).
   var hooks = {
     stillMode: function () { return stillParam !== null; },
     fullScreen: function () {
@@ -182,7 +182,7 @@ var ostrel = (function () {
   }
 
   // ---- still mode ----
-  function frameTime(k) { return Math.floor(k * 1000 / fps); }
+  function frameTime(k) { return Module._web_frame_time(k, fps); }
 
   // Draws every frame of the virtual clock before `ms` into a one-pixel
   // viewport, then the frame at `ms` in full. Times only go forward.

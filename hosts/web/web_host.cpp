@@ -1,7 +1,7 @@
 // The web page's host of the show: the GLUT calls the show makes, on a
 // WebGL 2 canvas and the browser's animation frames, and the tick counter,
 // from the browser's monotonic clock or, in still mode, a virtual one.
-#include "platform/web_host.h"
+#include "hosts/web/web_host.h"
 
 #include <GL/freeglut.h>
 #include <emscripten.h>
@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <string>
 
+#include "hosts/frame_schedule.h"
+#include "hosts/glut_loop.h"
 #include "platform/fixed_gl/fixed_gl.h"
 #include "platform/ticks.h"
 #include "runtime/demo_state.h"
@@ -26,16 +28,10 @@ void web_page_start_loop();
 
 namespace {
 
-using Callback = void (*)();
-using KeyCallback = void (*)(unsigned char, int, int);
 using MenuCallback = void (*)(int);
 
 unsigned int display_mode = GLUT_RGBA;
-Callback display_callback = nullptr;
-Callback idle_callback = nullptr;
-KeyCallback key_callback = nullptr;
 MenuCallback menu_callback = nullptr;
-bool redisplay_posted = false;
 
 bool virtual_clock = false;
 std::uint32_t virtual_ticks = 0;
@@ -97,10 +93,6 @@ int glutCreateMenu(void (*callback)(int))
 
 void glutAddMenuEntry(const char* label, int value) { web_page_add_menu_entry(label, value); }
 void glutAttachMenu(int button) { web_page_attach_menu(button); }
-void glutDisplayFunc(void (*callback)()) { display_callback = callback; }
-void glutIdleFunc(void (*callback)()) { idle_callback = callback; }
-void glutKeyboardFunc(void (*callback)(unsigned char, int, int)) { key_callback = callback; }
-void glutPostRedisplay() { redisplay_posted = true; }
 
 // The browser shows the canvas once the animation frame returns; what it
 // shows must be the whole frame, and opaque.
@@ -114,16 +106,7 @@ void glutMainLoop() { web_page_start_loop(); }
 
 extern "C" {
 
-EMSCRIPTEN_KEEPALIVE void web_frame()
-{
-    if (idle_callback != nullptr) {
-        idle_callback();
-    }
-    if (redisplay_posted && display_callback != nullptr) {
-        redisplay_posted = false;
-        display_callback();
-    }
-}
+EMSCRIPTEN_KEEPALIVE void web_frame() { glut_loop::run_frame(); }
 
 EMSCRIPTEN_KEEPALIVE void web_reshape(int width, int height)
 {
@@ -134,6 +117,7 @@ EMSCRIPTEN_KEEPALIVE void web_reshape(int width, int height)
 
 EMSCRIPTEN_KEEPALIVE void web_key(int key, int x, int y)
 {
+    const glut_loop::KeyCallback key_callback = glut_loop::key_routine();
     if (key_callback != nullptr && key >= 0 && key <= 255) {
         key_callback(static_cast<unsigned char>(key), x, y);
     }
@@ -168,6 +152,12 @@ EMSCRIPTEN_KEEPALIVE void web_still_frame(std::uint32_t time_ms, int full_view)
         glViewport(0, 0, 1, 1);
     }
     web_frame();
+}
+
+// The frame schedule, for the still mode's virtual clock.
+EMSCRIPTEN_KEEPALIVE double web_frame_time(double frame, int fps)
+{
+    return schedule::frame_time_ms(static_cast<std::uint64_t>(frame), fps);
 }
 
 // The show's table, for the page (which images to fetch) and its tests.

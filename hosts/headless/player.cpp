@@ -1,16 +1,19 @@
 // The headless player: the offscreen host's frame loop driven along the
 // frame grid, with the program's own start-up.
-#include "platform/player.h"
+#include "hosts/headless/player.h"
 
 #include <GL/freeglut.h>
 #include <unistd.h>
 
 #include <algorithm>
 
-#include "platform/offscreen_host.h"
+#include "hosts/headless/offscreen_host.h"
 #include "runtime/demo_state.h"
 
 namespace player {
+
+using schedule::Draw;
+using schedule::Frame;
 
 // Each show after the first starts this far after the last one's start, on
 // the virtual clock: past the end of any show.
@@ -21,22 +24,6 @@ static std::uint32_t clock_zero = 0;
 static bool whole_surface = true;
 static const Frame* current = nullptr;
 static const OnFrame* frame_callback = nullptr;
-
-std::uint32_t frame_time_ms(std::uint64_t frame, int fps)
-{
-    return static_cast<std::uint32_t>(frame * 1000u / static_cast<std::uint64_t>(fps));
-}
-
-// floor(k * 1000 / F) >= ms exactly when k * 1000 / F >= ms (ms is whole),
-// that is when k >= ms * F / 1000: the ceiling of that quotient.
-std::uint64_t first_frame_at_or_after(std::uint32_t ms, int fps)
-{
-    const std::uint64_t scaled = static_cast<std::uint64_t>(ms) * static_cast<std::uint64_t>(fps);
-    return (scaled + 999u) / 1000u;
-}
-
-std::uint64_t frame_past_end(int fps) { return first_frame_at_or_after(show_length_ms + 1, fps); }
-std::uint64_t last_frame_of_show(int fps) { return frame_past_end(fps) - 1; }
 
 bool open(const Settings& settings, std::string& error)
 {
@@ -121,27 +108,13 @@ void play(const Settings& settings, const OnFrame& on_frame, const Choose& choos
     offscreen::on_swap(hand_over_frame);
 
     const int fps = settings.fps;
-    const std::uint64_t last = settings.last_frame == to_show_end ? last_frame_of_show(fps) : settings.last_frame;
+    const std::uint64_t last =
+        settings.last_frame == schedule::to_show_end ? schedule::last_frame_of_show(fps) : settings.last_frame;
     std::vector<std::uint32_t> moments = settings.moments;
     std::sort(moments.begin(), moments.end());
     moments.erase(std::unique(moments.begin(), moments.end()), moments.end());
+    schedule::for_each_frame(last, moments, fps, [&choose](const Frame& frame) { play_frame(frame, choose); });
 
-    auto moment = moments.begin();
-    Frame frame;
-    for (std::uint64_t k = 0; k <= last; ++k) {
-        frame.index = k;
-        frame.time_ms = frame_time_ms(k, fps);
-        for (; moment != moments.end() && *moment <= frame.time_ms; ++moment) {
-            if (*moment < frame.time_ms) {
-                play_frame(Frame{*moment, k, false}, choose);
-            }
-        }
-        frame.on_grid = true;
-        play_frame(frame, choose);
-    }
-    for (; moment != moments.end(); ++moment) {
-        play_frame(Frame{*moment, last + 1, false}, choose);
-    }
     use_whole_surface(true);
     offscreen::on_swap(nullptr);
     frame_callback = nullptr;

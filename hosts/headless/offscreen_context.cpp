@@ -11,7 +11,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/offscreen_host.h"
+#include "hosts/headless/offscreen_host.h"
 #ifdef OSTREL_FIXED_GL
 #include "platform/fixed_gl/fixed_gl.h"
 #endif
