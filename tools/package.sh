@@ -5,7 +5,7 @@
 # or would track) goes to FOLDER/ostrel-VERSION/, and the packages land in
 # FOLDER/: the .deb, its -dbgsym .deb, the .dsc, the source tarball, the
 # .buildinfo and .changes. Prints the .deb's path last. Install it with:
-#   sudo apt-get install ./build-package/ostrel_*_amd64.deb
+#   sudo apt-get install ./build-package/ostrel_*.deb
 set -euo pipefail
 cd "$(dirname "$0")/.."
 project=$PWD
@@ -21,11 +21,13 @@ if [ "$version" != "$project_version" ]; then
   exit 1
 fi
 
-# A fresh build each time: nothing stale is left to be mistaken for this one.
-rm -rf "$build"
+# A fresh build each time: nothing stale of ours is left to be mistaken for
+# this one (and nothing else in the folder is touched).
 mkdir -p "$build"
 build=$(cd "$build" && pwd)
 tree=$build/ostrel-$version
+rm -rf "$tree"
+rm -f "$build"/ostrel_* "$build"/ostrel-dbgsym_* "$build/build.log"
 mkdir "$tree"
 if git -C "$project" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
   # What git tracks or would track, as it is now (uncommitted changes too).
