@@ -5,6 +5,7 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
 #include <gtest/gtest.h>
+#include <ogg/ogg.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,8 +15,10 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 
+#include "platform/music_file.h"
 #include "platform/sound.h"
 
 namespace {
@@ -87,8 +90,8 @@ TEST_F(Sound, PlaysTheTrackOverAndOverWhenItEnds)
 }
 
 // Opens the output with the given driver (null: SDL's own choice), then the
-// track, and plays it. Only an open output and the valid track may play.
-void try_to_play(const char* driver, const std::string& track)
+// track, and plays it. Only an open output and a playable track may play.
+void try_to_play(const char* driver, const std::string& track, bool playable)
 {
     alarm(10);   // a file that blocks the open ends the child with SIGALRM
     if (driver != nullptr) {
@@ -101,7 +104,7 @@ void try_to_play(const char* driver, const std::string& track)
     const bool played = sound::StreamPlay(stream);
     // A real device may exist where the default output is tried; then the
     // valid track plays.
-    const bool expect_play = opened && track == short_track;
+    const bool expect_play = opened && playable;
     finish(played == expect_play && (stream != nullptr) == expect_play,
            "opened " + std::to_string(opened) + ", stream " + std::to_string(stream != nullptr) + ", played " +
                std::to_string(played));
@@ -161,8 +164,64 @@ TEST_F(Sound, EveryFailureIsSilentAndHarmless)
     };
     for (const Case& c : cases) {
         const std::string track = c.track();
-        EXPECT_EXIT(try_to_play(c.driver, track), testing::ExitedWithCode(0), "^$")
+        EXPECT_EXIT(try_to_play(c.driver, track, track == short_track), testing::ExitedWithCode(0), "^$")
             << c.what;
+    }
+}
+
+// The short track `links` times over, each copy a stream of its own serial
+// number (the last one the first's where asked), as chained Ogg files are.
+std::string chain_of(int links, bool last_as_first)
+{
+    const std::string path = folder + "/chain-" + std::to_string(links) + (last_as_first ? "-ends-as-it-began" : "") + ".ogg";
+    std::ifstream in(short_track, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ofstream out(path, std::ios::binary);
+    for (int link = 0; link < links; ++link) {
+        const unsigned serial = (last_as_first && link == links - 1) ? 1000u : 1000u + static_cast<unsigned>(link);
+        ogg_sync_state sync;
+        ogg_sync_init(&sync);
+        char* buffer = ogg_sync_buffer(&sync, static_cast<long>(bytes.size()));
+        std::memcpy(buffer, bytes.data(), bytes.size());
+        ogg_sync_wrote(&sync, static_cast<long>(bytes.size()));
+        ogg_page page;
+        while (ogg_sync_pageout(&sync, &page) == 1) {
+            for (int i = 0; i < 4; ++i) {
+                page.header[14 + i] = static_cast<unsigned char>(serial >> (8 * i));
+            }
+            ogg_page_checksum_set(&page);
+            out.write(reinterpret_cast<const char*>(page.header), page.header_len);
+            out.write(reinterpret_cast<const char*>(page.body), page.body_len);
+        }
+        ogg_sync_clear(&sync);
+    }
+    return path;
+}
+
+// The Vorbis library reads the headers of every track of a chain when it
+// opens it (20 000 short tracks cost 720 MB): a chain of a hundred streams
+// plays, a longer one is refused before it is opened. A file that ends in
+// the stream it began with is one track to that library, however many
+// others lie between, and costs no more.
+TEST_F(Sound, PlaysAChainOfAHundredStreamsAndRefusesALongerOne)
+{
+    struct Case {
+        int links;
+        bool last_as_first;
+        std::string fault;
+    };
+    const std::string too_many = "is a chain of more than " + std::to_string(sound::most_chained_streams) + " Ogg streams";
+    const Case cases[] = {
+        {2, false, ""},
+        {sound::most_chained_streams, false, ""},
+        {sound::most_chained_streams + 1, false, too_many},
+        {3 * sound::most_chained_streams, true, ""},
+    };
+    for (const Case& c : cases) {
+        const std::string track = chain_of(c.links, c.last_as_first);
+        const std::string what = std::to_string(c.links) + " streams" + (c.last_as_first ? ", the last the first's" : "");
+        EXPECT_EQ(sound::music_file_fault(track.c_str()), c.fault) << what;
+        EXPECT_EXIT(try_to_play("dummy", track, c.fault.empty()), testing::ExitedWithCode(0), "^$") << what;
     }
 }
 
