@@ -1,7 +1,8 @@
-// Whether a file can be the show's music, told in constant time before any
-// decoder opens it: a decoder would block on a FIFO, and the Vorbis
-// library's search for the last page takes time quadratic in a tail that
-// holds no page. Shared by the program's music layer and the capture tool,
+// Whether a file can be the show's music, told before any decoder opens it
+// (in constant time, but for a chained file): a decoder would block on a
+// FIFO, the Vorbis library's search for the last page takes time quadratic
+// in a tail that holds no page, and it keeps the headers of every track of
+// a chain. Shared by the program's music layer and the capture tool,
 // so that both take and refuse the same files.
 #pragma once
 

@@ -28,16 +28,17 @@
 
 namespace vardel {
 
-// The longest chunk other than the image data that libpng may meet: libpng's
-// own "safe limits" figure. No real file comes near it (the largest colour
-// profiles are a few MiB); a longer chunk refuses the image at its header,
-// before any of it is read.
+// The most libpng may allocate for one chunk other than the image data
+// (libpng's own "safe limits" figure). Every side chunk is skipped unread
+// (see decode), so none is held at all; this is the second guard. A longer
+// chunk is skipped the same way, with a warning nobody hears.
 static const png_alloc_size_t longest_side_chunk = 8000000;
 
-// The most bytes read from one file, up to the end of its image data: twice
-// the largest image data the budget takes (2048 x 2048 texels of 16-bit
-// RGBA, stored uncompressed: 32 MiB), so side chunks under the limit above
-// cannot make a file cost more than reading 64 MiB.
+// The most bytes one file may hand libpng, up to the end of its image data:
+// twice the largest image data the pixel budget takes (2048 x 2048 texels
+// of 16-bit RGBA, stored uncompressed: 32 MiB). Skipping a side chunk still
+// means reading it through, so this is what bounds the time: a file whose
+// chunks hold more is refused once 64 MiB are read.
 static const std::size_t most_bytes_read = std::size_t{64} << 20;
 
 // Where libpng reads from: a file or bytes in memory.
