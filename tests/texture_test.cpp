@@ -55,18 +55,25 @@ GLint max_texture_size()
 }
 
 // Loads a file as the given user would: an ordinary user where asked,
-// because root reads a file whatever its permissions. A load that blocks (on
-// a FIFO, waiting for a writer) is freed after a while by opening the other
-// end, so a hang fails the test instead of stopping it.
+// because root reads a file whatever its permissions. Only a FIFO can block
+// a load for good (opening it for reading waits for a writer): such a load
+// is freed by opening the other end, so a hang fails the test instead of
+// stopping it. Any other file's load is waited for however long it takes.
 std::uint32_t load_watched(const std::string& file, bool unprivileged, bool* hung)
 {
     std::mutex mutex;
     std::condition_variable done_changed;
     bool done = false;
     *hung = false;
+    struct stat status;
+    const bool fifo = lstat(file.c_str(), &status) == 0 && S_ISFIFO(status.st_mode);
     std::thread watcher([&] {
         std::unique_lock<std::mutex> lock(mutex);
-        if (done_changed.wait_for(lock, std::chrono::seconds(10), [&] { return done; })) {
+        // The library holds a FIFO open, without blocking, for microseconds;
+        // the other end is opened only after ten seconds, so that it never
+        // meets that moment, however busy the machine.
+        if (!fifo || done_changed.wait_for(lock, std::chrono::seconds(10), [&] { return done; })) {
+            done_changed.wait(lock, [&] { return done; });
             return;
         }
         while (!done) {

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -71,29 +72,56 @@ TEST_F(Sound, OpensStereoOutputAt44100HzWith32MixingChannels)
     EXPECT_EXIT(open_and_report_the_output(), testing::ExitedWithCode(0), "^$");
 }
 
-void play_the_short_track_for_a_second()
+// Sample frames of the mixed output that held any sound, counted on the
+// audio thread.
+std::atomic<long> sounding_frames{0};
+
+void SDLCALL count_sounding_frames(void*, Uint8* stream, int bytes)
 {
+    const Sint16* samples = reinterpret_cast<const Sint16*>(stream);   // 16-bit stereo, as opened
+    long sounding = 0;
+    for (int i = 0; i + 1 < bytes / 2; i += 2) {
+        sounding += (samples[i] != 0 || samples[i + 1] != 0) ? 1 : 0;
+    }
+    sounding_frames += sounding;
+}
+
+void play_the_short_track_past_its_end()
+{
+    // Only a hang reaches this: the dummy output mixes in real time, and the
+    // wait below takes well under a second.
+    alarm(60);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     sound::Init();
+    Mix_SetPostMix(count_sounding_frames, nullptr);
     sound::Stream* stream = sound::StreamOpen(short_track.c_str());
     const bool played = sound::StreamPlay(stream);
-    // Four times the track's length: played once, it would be over.
-    SDL_Delay(1000);
+    // Waits until the output has sounded for two and a half times the
+    // track's length, which only a track started over can fill, or until
+    // the music stops.
+    const long track_frames = 44100 / 4;
+    while (played && Mix_PlayingMusic() != 0 && sounding_frames < track_frames * 5 / 2) {
+        SDL_Delay(10);
+    }
     finish(stream != nullptr && played && Mix_PlayingMusic() != 0,
            "stream " + std::to_string(stream != nullptr) + ", played " + std::to_string(played) +
-               ", still playing " + std::to_string(Mix_PlayingMusic()));
+               ", still playing " + std::to_string(Mix_PlayingMusic()) + " after " +
+               std::to_string(sounding_frames.load()) + " sounding frames");
 }
 
 TEST_F(Sound, PlaysTheTrackOverAndOverWhenItEnds)
 {
-    EXPECT_EXIT(play_the_short_track_for_a_second(), testing::ExitedWithCode(0), "^$");
+    EXPECT_EXIT(play_the_short_track_past_its_end(), testing::ExitedWithCode(0), "^$");
 }
 
 // Opens the output with the given driver (null: SDL's own choice), then the
 // track, and plays it. Only an open output and a playable track may play.
 void try_to_play(const char* driver, const std::string& track, bool playable)
 {
-    alarm(10);   // a file that blocks the open ends the child with SIGALRM
+    // A file that blocks the open ends the child with SIGALRM. Opening takes
+    // milliseconds; a minute is for a machine at a load of 20 under the
+    // sanitizers.
+    alarm(60);
     if (driver != nullptr) {
         setenv("SDL_AUDIODRIVER", driver, 1);
     } else {
@@ -232,8 +260,9 @@ void raise_after_opening_the_output(int signal_number)
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     sound::Init();
     sound::StreamPlay(sound::StreamOpen(short_track.c_str()));
+    // raise() returns only after a handler has run, or at once when the
+    // signal is ignored; its default action ends the process before that.
     std::raise(signal_number);
-    SDL_Delay(200);   // an ignored signal's handler has run by now
     finish(false, "still running after the signal");
 }
 
