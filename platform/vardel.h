@@ -23,8 +23,9 @@ constexpr std::uint64_t largest_image_texels = 2048u * 2048u;
 // texture with its top row at t = 0, mipmapped and trilinearly filtered.
 // Returns load_failed for a file that is missing, unreadable, not a regular
 // file (a directory, a FIFO, a device), not a PNG, truncated or corrupt,
-// larger than the GL allows or beyond largest_image_texels. Needs a current
-// context.
+// larger than the GL allows or beyond largest_image_texels, or whose chunks
+// before the end of its image data hold more than 64 MiB. Nothing after the
+// image data is read. Needs a current context.
 std::uint32_t LoadTexture(const char* file_name);
 
 // The same from bytes already in memory.

@@ -6,7 +6,7 @@ source "$(dirname "$0")/lib.sh"
 
 start_xvfb 640x480
 start_program faketime -f '+0 x10'
-wait_program 120
+wait_program "$SHOW_LIMIT"
 [ "$STATUS" = 0 ] || fail "the show ended with status $STATUS; it said: $(said)"
 diff <(all_missing_messages) "$WORK/stderr" || fail "standard error holds more than the image messages"
 
