@@ -31,7 +31,7 @@ bool open(const OpenSettings& settings, std::string& error)
     // them from its current directory: the texture library looks them up in
     // the show folder instead.
     if (!vardel::set_image_folder(settings.show_dir.c_str())) {
-        error = "cannot open the show folder " + settings.show_dir;
+        error = "cannot enter the show folder " + settings.show_dir;   // the capture's words, unchanged
         return false;
     }
     if (!offscreen::open(settings.width, settings.height)) {
