@@ -44,6 +44,9 @@ const SceneFrame measured[] = {
 // to the loosest bound of the others, until it is measured.
 const double unmeasured_bound = 0.5;
 
+// "tunnel_a" for "scene_tunnel_a", for test names and the figures.
+std::string short_name(const std::string& routine) { return routine.substr(std::string("scene_").size()); }
+
 // One frame of every scene in the show's table, in time order.
 std::vector<SceneFrame> scene_frames()
 {
@@ -110,14 +113,14 @@ TEST_P(ShowThroughLayer, SceneFrameMatchesFixedFunction)
     ASSERT_EQ(expected.height, actual.height);
     const fixed_gl_test::Difference d = fixed_gl_test::rgb_difference(expected.rgb, actual.rgb, 3);
     std::printf("%-14s %6u ms  RGB RMSE %.3f, largest difference %d, %.3f %% of pixels off by more than %d\n",
-                f.scene.c_str(), f.time_ms, d.rmse, d.largest, 100.0 * d.share_off, fixed_gl_test::off_by);
+                short_name(f.scene).c_str(), f.time_ms, d.rmse, d.largest, 100.0 * d.share_off, fixed_gl_test::off_by);
     EXPECT_LE(d.rmse, f.rmse_bound);
     EXPECT_GT(fixed_gl_test::distinct_colours(expected.rgb, 3), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, ShowThroughLayer, ::testing::ValuesIn(scene_frames()),
                          [](const ::testing::TestParamInfo<SceneFrame>& info) {
-                             return info.param.scene.substr(std::string("scene_").size());
+                             return short_name(info.param.scene);
                          });
 
 // A measurement for a scene the table no longer has would go unused: the
