@@ -190,11 +190,31 @@ static std::uint32_t decode(PngSource& source)
     return texture;
 }
 
+// The folder a relative file name is looked up in: the current directory
+// unless a host names another.
+static int image_folder = AT_FDCWD;
+
+bool set_image_folder(const char* folder)
+{
+    int fd = AT_FDCWD;
+    if (folder != nullptr && folder[0] != '\0') {
+        fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) {
+            return false;
+        }
+    }
+    if (image_folder != AT_FDCWD) {
+        close(image_folder);
+    }
+    image_folder = fd;
+    return true;
+}
+
 // Opens only a regular file. Opening without blocking matters: a FIFO under
 // an image's name would otherwise wait for a writer forever.
 static std::FILE* open_regular_file(const char* file_name)
 {
-    const int fd = open(file_name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = openat(image_folder, file_name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         return nullptr;
     }

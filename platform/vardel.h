@@ -28,6 +28,13 @@ constexpr std::uint64_t largest_image_texels = 2048u * 2048u;
 // image data is read. Needs a current context.
 std::uint32_t LoadTexture(const char* file_name);
 
+// The folder LoadTexture reads a relative file name from: the current
+// directory until a host names another (the program never does; the
+// headless hosts play a show folder without entering it). Empty or null:
+// the current directory again. False, and the folder unchanged, if it
+// cannot be opened as a folder.
+bool set_image_folder(const char* folder);
+
 // The same from bytes already in memory.
 std::uint32_t LoadTextureFromMemory(const void* bytes, std::size_t size);
 

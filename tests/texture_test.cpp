@@ -299,6 +299,32 @@ TEST_F(TextureLibrary, LoadsEveryKindOfPngUprightAsRgba)
     }
 }
 
+// The headless hosts play a show folder without entering it: a bare name is
+// read from the folder they name, and the process's current directory, and
+// what a bare name means to everybody else afterwards, stay as they were.
+TEST_F(TextureLibrary, ReadsBareNamesFromTheFolderAHostNamesWithoutEnteringIt)
+{
+    const char* const name = "ostrel-named-folder-probe.png";
+    ASSERT_TRUE(write_png(path(name), 4, 4, PNG_COLOR_TYPE_RGB, 8, false, pattern));
+    char before[4096];
+    ASSERT_NE(getcwd(before, sizeof before), nullptr);
+    EXPECT_EQ(vardel::LoadTexture(name), vardel::load_failed) << "found in the current directory before any folder";
+
+    ASSERT_TRUE(vardel::set_image_folder(dir_.c_str()));
+    EXPECT_NE(vardel::LoadTexture(name), vardel::load_failed) << "not read from the named folder";
+    EXPECT_NE(vardel::LoadTexture(path(name).c_str()), vardel::load_failed) << "a whole path is still a whole path";
+    char after[4096];
+    ASSERT_NE(getcwd(after, sizeof after), nullptr);
+    EXPECT_STREQ(after, before);
+
+    EXPECT_FALSE(vardel::set_image_folder(path("no such folder").c_str()));
+    EXPECT_FALSE(vardel::set_image_folder(path(name).c_str())) << "a file is not a folder";
+    EXPECT_NE(vardel::LoadTexture(name), vardel::load_failed) << "a refused folder changed the one in force";
+
+    ASSERT_TRUE(vardel::set_image_folder(nullptr));
+    EXPECT_EQ(vardel::LoadTexture(name), vardel::load_failed) << "still read from the folder after it was cleared";
+}
+
 TEST_F(TextureLibrary, MipmapsAndFiltersTrilinearly)
 {
     ASSERT_TRUE(write_png(path("big.png"), 64, 32, PNG_COLOR_TYPE_RGB, 8, false, noise_colour));

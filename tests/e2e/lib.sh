@@ -27,7 +27,8 @@ trap cleanup EXIT
 # and the music (MUSIC_FILE).
 source "$(dirname "${BASH_SOURCE[0]}")/../support/odd_show.sh"
 read_show_files "$(dirname "${3:?the folder the build made the show in}")/show-files.tsv"
-ALL_SCENES="intro tunnel_a spinning_cube cube_lattice puzzle tunnel_b blobs outro"
+# Every scene of the show's table in time order, as scene_line writes them.
+ALL_SCENES=$(printf '%s\n' "${SCENE_ROUTINES[@]}" | sed 's/^scene_//' | tr '\n' ' ' | sed 's/ $//')
 
 # A command prefix that runs the program as an ordinary user: root reads a
 # file whatever its permissions, a user does not. Call prepare_ordinary_user

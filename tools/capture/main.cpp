@@ -500,15 +500,16 @@ KindCounts kinds_in(const Segment& segment, bool with_lead_in)
 int draw_here(const std::string& music)
 {
     const Options& o = run.options;
-    player::Settings settings;
-    settings.width = run.drawn_width;
-    settings.height = run.drawn_height;
+    player::OpenSettings surface;
+    surface.width = run.drawn_width;
+    surface.height = run.drawn_height;
+    surface.show_dir = o.show_dir;
+    player::PlaySettings settings;
     settings.fps = o.fps;
-    settings.show_dir = o.show_dir;
     settings.last_frame = run.plan.last_grid_frame;
     settings.moments = run.plan.moments;
     std::string error;
-    if (!player::open(settings, error)) {
+    if (!player::open(surface, error)) {
         say(error);
         return 1;
     }
