@@ -103,7 +103,9 @@ root_listing > "$scratch/before.txt"
 
 # ---- install, with the dependencies' packages downloaded once ----
 mkdir -p "$debs_cache"
-find "$debs_cache" -name '*.deb' -exec cp -l -t "$root/var/cache/apt/archives/" {} +
+# Linked where the cache and the root share a file system, else copied.
+find "$debs_cache" -name '*.deb' -exec cp -l -t "$root/var/cache/apt/archives/" {} + 2>/dev/null ||
+    find "$debs_cache" -name '*.deb' -exec cp -f -t "$root/var/cache/apt/archives/" {} +
 in_root apt-get update -qq
 cp "$deb" "$root/tmp/"
 chmod 644 "$root/tmp/$(basename "$deb")"
