@@ -272,10 +272,11 @@ var ostrel = (function () {
   }
 
   // How far the music heard is ahead of the show's clock now, in ms
-  // (negative: behind); null when no music plays.
+  // (negative: behind); null until music is heard.
   function musicLagMs() {
-    if (clock.mode !== 'music' || !clock.heard) return null;
+    if (!state.music || state.music.paused) return null;
     var heard = heardMs(performance.now());
+    if (heard === null || heard <= 0) return null;
     return heard - Module._web_show_ms();
   }
 
@@ -331,7 +332,7 @@ var ostrel = (function () {
     }
     if (callShow(function () { Module._web_frame(); })) {
       state.frames++;
-      if (state.startLagMs === null && clock.heard) state.startLagMs = musicLagMs();
+      if (state.startLagMs === null) state.startLagMs = musicLagMs();
       if (looping) frameRequest = requestAnimationFrame(animationFrame);
     }
   }
