@@ -21,12 +21,18 @@ var ostrel = (function () {
   // The music is asked to start this far ahead, so that the audio thread has
   // not already rendered past the moment it is given.
   var musicLeadS = 0.1;
+  var musicRate = 44100;        // the track's sample rate (tools/make_assets)
   // After the click the clock waits this long for the first sound to be
-  // heard; a browser that plays nothing by then gets the show silent, on
-  // the page's own clock. Output that stands still this long once it has
-  // started (a device taken away) leaves the clock to go on by itself.
+  // heard; a browser that plays nothing by then gets the show on the page's
+  // own clock. Output that stands still this long (a device taken away, an
+  // audio thread starved) leaves the clock to go on by itself; once the
+  // sound moves again the music starts again where the clock has got to,
+  // and the clock follows it again.
   var firstSoundLimitMs = 3000;
   var soundStallMs = 500;
+  // Sound that comes back this far behind the clock is started again at
+  // the clock's place.
+  var rejoinSlackMs = 50;
   var noteShowMs = 10000;       // how long the show's own messages stay over the picture
   var bytesPerMB = 1e6;
 
@@ -216,8 +222,8 @@ var ostrel = (function () {
   }
 
   // The music, fetched and decoded whole before the card offers the click,
-  // so the sound can start the moment the show's clock does. Decoded at its
-  // own rate, which the audio context is then opened at.
+  // so the sound can start the moment the show's clock does. Decoded at the
+  // track's own rate, which the audio context is then opened at.
   function loadMusic(name) {
     return fetchFile(name).then(function (bytes) {
       if (!bytes) return { lost: name };
@@ -226,7 +232,7 @@ var ostrel = (function () {
       state.phase = 'preparing';
       progress.hidden = true;
       say('preparing the music\u2026');
-      return new Offline(2, 1, 44100).decodeAudioData(bytes.buffer).then(function (buffer) {
+      return new Offline(2, 1, musicRate).decodeAudioData(bytes.buffer).then(function (buffer) {
         musicBuffer = buffer;
         state.musicReady = true;
         return {};
@@ -247,7 +253,34 @@ var ostrel = (function () {
       clock.lastContextS = ts.contextTime;
       clock.movedAt = now;
     }
+    clock.timestamp = ts;
     return (ts.contextTime - clock.startS) * 1000 + (now - ts.performanceTime);
+  }
+
+  // The music from `offsetS` into it, heard from context time `at` on.
+  function startMusic(at, offsetS) {
+    if (state.music) {
+      try {
+        state.music.source.stop();
+      } catch (e) { /* it had not started */ }
+    }
+    var source = clock.context.createBufferSource();
+    source.buffer = musicBuffer;
+    source.loop = true;
+    source.connect(clock.context.destination);
+    source.start(at, offsetS % musicBuffer.duration);
+    clock.startS = at - offsetS;
+    state.music = { source: source, context: clock.context, paused: false };
+  }
+
+  // The sound came back behind a clock that went on without it: the music
+  // starts again a moment ahead, at the place the clock will have reached
+  // when that moment is heard.
+  function rejoinMusic(now) {
+    var ts = clock.timestamp;
+    var at = clock.context.currentTime + musicLeadS;
+    var heardAt = ts.performanceTime + (at - ts.contextTime) * 1000;
+    startMusic(at, (clock.last + heardAt - now) / 1000);
   }
 
   function runAlone(now) {
@@ -257,24 +290,26 @@ var ostrel = (function () {
 
   function ticks() {
     var now = performance.now();
-    if (clock.mode === 'music') {
-      var heard = heardMs(now);
-      if (heard !== null && heard > 0) {
-        clock.heard = true;
-        clock.last = Math.max(clock.last, heard);
+    var heard = clock.context && clock.mode !== 'held' ? heardMs(now) : null;
+    if (heard !== null && heard > 0 && now - clock.movedAt <= soundStallMs) {
+      if (clock.mode === 'alone' && heard < clock.last - rejoinSlackMs) {
+        rejoinMusic(now);
+        heard = clock.last;
       }
-      if (clock.heard ? now - clock.movedAt > soundStallMs : now - clock.playedAt > firstSoundLimitMs) {
-        runAlone(now);
-      }
+      clock.heard = true;
+      clock.mode = 'music';
+      clock.last = Math.max(clock.last, heard);
+    } else if (clock.mode === 'music' && (clock.heard || now - clock.playedAt > firstSoundLimitMs)) {
+      runAlone(now);
     }
     if (clock.mode === 'alone') clock.last = Math.max(clock.last, now - clock.zero);
     return clock.last;
   }
 
   // How far the music heard is ahead of the show's clock now, in ms
-  // (negative: behind); null until music is heard.
+  // (negative: behind); null while no music is heard.
   function musicLagMs() {
-    if (!state.music || state.music.paused) return null;
+    if (!state.music || state.music.paused || clock.mode !== 'music') return null;
     var heard = heardMs(performance.now());
     if (heard === null || heard <= 0) return null;
     return heard - Module._web_show_ms();
@@ -299,6 +334,7 @@ var ostrel = (function () {
     } catch (e) { /* it had not started */ }
     state.music.context.close().catch(function () {});
     state.music.paused = true;
+    clock.context = null;
   }
 
   // ---- the frame loop ----
@@ -410,15 +446,9 @@ var ostrel = (function () {
         runAlone(now);
         return;
       }
-      var source = clock.context.createBufferSource();
-      source.buffer = musicBuffer;
-      source.loop = true;
-      source.connect(clock.context.destination);
-      clock.startS = clock.context.currentTime + musicLeadS;
-      source.start(clock.startS);
+      startMusic(clock.context.currentTime + musicLeadS, 0);
       clock.mode = 'music';
       clock.playedAt = now;
-      state.music = { source: source, context: clock.context, paused: false };
     },
     ticks: ticks,
   };

@@ -6,7 +6,7 @@
 SITE is the built page (build-web/). Checks, each reported:
   - the music is decoded before the card offers the click, and the music
     heard is within one frame of the show's clock at the start and after
-    half a minute;
+    half a minute, and again when the sound has stood still and come back;
   - on a slow link the card says how much of the site has arrived, and a
     server that gives ostrel.wasm no wasm MIME type costs no console error;
   - opened from the disk, index.html says what to do, and the one-file page
@@ -16,9 +16,11 @@ SITE is the built page (build-web/). Checks, each reported:
   - pictures and music that are missing or cannot be decoded are told to
     the viewer on the card, and the show's own messages over the picture;
   - tools/web.sh --help names every file of the site (copying what it names
-    gives a page that plays), and a busy port gets a message, no traceback.
+    gives a page that plays), and a busy port gets a message, no traceback;
+    the set-up's apt-get waits for another apt's lock.
 Exit status 1 if any check fails.
 """
+import fcntl
 import functools
 import http.server
 import os
@@ -37,6 +39,7 @@ from browser import Browser, Site  # noqa: E402
 PROJECT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 FRAME_MS = 1000 / 60           # the music must stay within one frame of the clock
 LATER_SHOW_MS = 30000          # the second measure of the music against the clock
+STILL_SOUND_MS = 2000          # how far the show goes on with the sound standing still
 SLOW_LINK_BYTES_PER_S = 48 * 1024   # each connection of the slow server
 
 failures = []
@@ -85,10 +88,24 @@ def music_in_step(browser, where):
     check(not errors(browser), where + ": no console error %s" % errors(browser))
 
 
+def sound_stands_still(browser):
+    """The audio output stops (here: suspended) and comes back: the show
+    goes on meanwhile, and the music then starts again at the clock's place."""
+    stopped_at = browser.evaluate("ostrel.state.music.context.suspend().then(function () {"
+                                  " return Module._web_show_ms(); })", await_promise=True)
+    check(browser.wait_for("Module._web_show_ms() > %d" % (stopped_at + STILL_SOUND_MS), 60),
+          "the show goes on while the sound stands still")
+    browser.evaluate("ostrel.state.music.context.resume()", await_promise=True)
+    if check(browser.wait_for("ostrel.musicLagMs() !== null", 60), "the clock follows the sound once it is back"):
+        lag = browser.evaluate("ostrel.musicLagMs()")
+        check(abs(lag) < FRAME_MS, "the sound back: the music is %.1f ms from the clock (within a frame)" % lag)
+
+
 def music_with_the_clock(browser, site):
     browser.open(site.url + "index.html")
     if check(wait_ready(browser), "the card offers the click"):
         music_in_step(browser, "served")
+        sound_stands_still(browser)
 
 
 class SlowHandler(http.server.SimpleHTTPRequestHandler):
@@ -149,10 +166,11 @@ STILL_PARAMETERS = [
     ("still=-5", "is not a time of the show"),
     ("still=1.5", "is not a time of the show"),
     ("still=999999", "past the show\u2019s end"),
+    ("still=225001", "past the show\u2019s end"),
     ("still=0&size=0x0", "is not a picture size"),
     ("still=0&size=640x", "is not a picture size"),
     ("still=0&size=1x1", None),
-    ("still=225000&size=4x3", None),
+    ("still=40&size=4x3", None),
 ]
 
 
@@ -167,14 +185,23 @@ def still_parameters(browser, site):
             text = card_text(browser) or ""
             check(title == "failed" and says in text, "?%s is refused: %s" % (query, text))
         check(not errors(browser), "?%s: no console error %s" % (query, errors(browser)))
-    # Far more than any browser draws: the largest it gives, and a note.
-    browser.open(site.url + "index.html?still=1000&size=100000x100000")
-    drawn = browser.wait_for("document.title !== 'ostrel'", 600) and browser.evaluate("document.title") == "done"
-    size = browser.evaluate("(function () { var gl = Module.ctx;"
-                            " return [canvas.width, canvas.height, gl.drawingBufferWidth, gl.drawingBufferHeight]; })()")
-    check(drawn and size[:2] == size[2:] and 0 < size[0] < 100000,
-          "?size=100000x100000 draws at the largest drawing buffer the browser gives, %dx%d" % tuple(size[:2]))
-    check("%dx%d" % tuple(size[:2]) in notes(browser), "?size=100000x100000: the note says so: %s" % notes(browser))
+
+
+def huge_still(site):
+    """Far more than any browser draws: the largest it gives, and a note. In
+    a browser of its own, which is closed after: a page that follows one
+    with a drawing buffer this large can take minutes to load."""
+    browser = Browser()
+    try:
+        browser.open(site.url + "index.html?still=1000&size=100000x100000")
+        drawn = browser.wait_for("document.title !== 'ostrel'", 600) and browser.evaluate("document.title") == "done"
+        size = browser.evaluate("(function () { var gl = Module.ctx;"
+                                " return [canvas.width, canvas.height, gl.drawingBufferWidth, gl.drawingBufferHeight]; })()")
+        check(drawn and size[:2] == size[2:] and 0 < size[0] < 100000,
+              "?size=100000x100000 draws at the largest drawing buffer the browser gives, %dx%d" % tuple(size[:2]))
+        check("%dx%d" % tuple(size[:2]) in notes(browser), "?size=100000x100000: the note says so: %s" % notes(browser))
+    finally:
+        browser.close()
 
 
 # (what is wrong, the site's changes, what the card's note names, the show's message over the picture)
@@ -257,6 +284,29 @@ def busy_port(folder):
           "web.sh on a busy port says so and stops: %s" % said[0])
 
 
+def set_up_waits_for_apt():
+    """tools/apt-get-waiting.sh, which the set-up's apt-get goes through,
+    waits while another apt holds the package lists' lock (a private apt
+    folder here, so no other apt on the machine is held up)."""
+    with tempfile.TemporaryDirectory() as root:
+        for folder in ("lists/partial", "cache/archives/partial"):
+            os.makedirs(os.path.join(root, folder))
+        open(os.path.join(root, "sources.list"), "w").close()
+        lock = open(os.path.join(root, "lists", "lock"), "w")
+        fcntl.lockf(lock, fcntl.LOCK_EX)   # as apt takes it
+        apt = subprocess.Popen(
+            ["bash", os.path.join(PROJECT, "tools/apt-get-waiting.sh"),
+             "-o", "Dir::Etc::SourceList=" + os.path.join(root, "sources.list"), "-o", "Dir::Etc::SourceParts=/dev/null",
+             "-o", "Dir::State::Lists=" + os.path.join(root, "lists"), "-o", "Dir::Cache=" + os.path.join(root, "cache"),
+             "update", "-qq"], stderr=subprocess.PIPE, text=True)
+        said = apt.stderr.readline()
+        waiting = apt.poll() is None
+        lock.close()
+        status = apt.wait(600)
+        check(waiting and "waiting for another package manager" in said and status == 0,
+              "apt-get in the set-up waits for a held lock, says so and goes on: %s (status %d)" % (said.strip(), status))
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -268,12 +318,14 @@ def main():
         slow_link(browser, folder)
         from_the_disk(browser, folder)
         still_parameters(browser, site)
+        huge_still(site)
         lost_files(browser, folder)
         copied_as_told(browser, folder, help_names_the_site(folder))
     finally:
         browser.close()
         site.close()
     busy_port(folder)
+    set_up_waits_for_apt()
     if failures:
         print("%d check(s) failed" % len(failures))
         sys.exit(1)
