@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # apt-get with the same arguments, except that where another apt or dpkg
 # holds a lock it needs (an unattended upgrade, another set-up running) it
-# waits, saying so once, instead of failing at once. apt waits for the dpkg
-# lock itself when told to (DPkg::Lock::Timeout); the package lists' lock,
-# which `apt-get update` takes, it never waits for, so a refusal on a lock
-# is tried again here until the wait is over.
+# waits, saying once who holds it, instead of failing at once. apt refuses
+# a held lock before it changes anything, so the same command is simply run
+# again until the lock is free. (apt's own DPkg::Lock::Timeout covers only
+# the dpkg lock, not the package lists' lock that `apt-get update` takes,
+# and it waits without a word where its messages are hidden.)
 #   bash tools/apt-get-waiting.sh update -qq
 #   OSTREL_APT_WAIT_SECONDS=1800    how long to wait at most (default 1800)
 set -uo pipefail
@@ -17,7 +18,7 @@ errors=$(mktemp)
 trap 'rm -f "$errors"' EXIT
 
 while :; do
-  apt-get -o "DPkg::Lock::Timeout=$wait_seconds" "$@" 2>"$errors"
+  apt-get "$@" 2>"$errors"
   status=$?
   if [ "$status" -ne 0 ] && grep -q "Could not get lock" "$errors" && [ "$SECONDS" -lt "$deadline" ]; then
     if [ "$said" = 0 ]; then

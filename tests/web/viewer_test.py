@@ -284,27 +284,38 @@ def busy_port(folder):
           "web.sh on a busy port says so and stops: %s" % said[0])
 
 
+# (the lock, where it lives in the private apt folder, the apt-get command that takes it)
+APT_LOCKS = [
+    ("the package lists' lock", "lists/lock", ["update", "-qq"]),
+    ("the dpkg lock", "dpkg/lock-frontend", ["check", "-qq"]),
+]
+
+
 def set_up_waits_for_apt():
     """tools/apt-get-waiting.sh, which the set-up's apt-get goes through,
-    waits while another apt holds the package lists' lock (a private apt
-    folder here, so no other apt on the machine is held up)."""
-    with tempfile.TemporaryDirectory() as root:
-        for folder in ("lists/partial", "cache/archives/partial"):
-            os.makedirs(os.path.join(root, folder))
-        open(os.path.join(root, "sources.list"), "w").close()
-        lock = open(os.path.join(root, "lists", "lock"), "w")
-        fcntl.lockf(lock, fcntl.LOCK_EX)   # as apt takes it
-        apt = subprocess.Popen(
-            ["bash", os.path.join(PROJECT, "tools/apt-get-waiting.sh"),
-             "-o", "Dir::Etc::SourceList=" + os.path.join(root, "sources.list"), "-o", "Dir::Etc::SourceParts=/dev/null",
-             "-o", "Dir::State::Lists=" + os.path.join(root, "lists"), "-o", "Dir::Cache=" + os.path.join(root, "cache"),
-             "update", "-qq"], stderr=subprocess.PIPE, text=True)
-        said = apt.stderr.readline()
-        waiting = apt.poll() is None
-        lock.close()
-        status = apt.wait(600)
-        check(waiting and "waiting for another package manager" in said and status == 0,
-              "apt-get in the set-up waits for a held lock, says so and goes on: %s (status %d)" % (said.strip(), status))
+    waits while another apt holds a lock it needs (in a private apt folder,
+    so no other apt on the machine is held up)."""
+    for what, lock_path, command in APT_LOCKS:
+        with tempfile.TemporaryDirectory() as root:
+            for folder in ("lists/partial", "cache/archives/partial", "dpkg/updates"):
+                os.makedirs(os.path.join(root, folder))
+            open(os.path.join(root, "sources.list"), "w").close()
+            shutil.copy("/var/lib/dpkg/status", os.path.join(root, "dpkg"))
+            private = {"Dir::Etc::SourceList": "sources.list", "Dir::Etc::SourceParts": None, "Dir::State::Lists": "lists",
+                       "Dir::Cache": "cache", "Dir::State::status": "dpkg/status"}
+            options = [a for key, path in private.items()
+                       for a in ("-o", "%s=%s" % (key, os.path.join(root, path) if path else "/dev/null"))]
+            lock = open(os.path.join(root, lock_path), "w")
+            fcntl.lockf(lock, fcntl.LOCK_EX)   # as apt takes it
+            apt = subprocess.Popen(["bash", os.path.join(PROJECT, "tools/apt-get-waiting.sh")] + options + command,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+            said = apt.stderr.readline()
+            waiting = apt.poll() is None
+            lock.close()
+            status = apt.wait(600)
+            check(waiting and "waiting for another package manager" in said and status == 0,
+                  "apt-get in the set-up waits for %s held by another, says so and goes on: %s (status %d)"
+                  % (what, said.strip(), status))
 
 
 def main():
