@@ -137,11 +137,7 @@ EMSCRIPTEN_KEEPALIVE double web_show_ms() { return static_cast<double>(tick_coun
 
 EMSCRIPTEN_KEEPALIVE double web_show_end() { return show_end; }
 
-EMSCRIPTEN_KEEPALIVE int web_show_over()
-{
-    const double show_ms = static_cast<double>(tick_count()) - start_ticks;
-    return show_ms > show_end ? 1 : 0;
-}
+EMSCRIPTEN_KEEPALIVE int web_show_over() { return web_show_ms() > show_end ? 1 : 0; }
 
 EMSCRIPTEN_KEEPALIVE void web_still_begin()
 {

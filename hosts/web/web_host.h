@@ -44,8 +44,8 @@ void web_still_frame(std::uint32_t time_ms, int full_view);
 // The show time of frame k on the grid of fps frames a second.
 double web_frame_time(double frame, int fps);
 
-// The show's table: the images it loads, its music, and each scene's name and window
-// (open below, closed above, in ms of show time).
+// The show's table: the images it loads, its music, and each scene's name
+// and window (open below, closed above, in ms of show time).
 int web_image_count();
 const char* web_image_file(int index);
 const char* web_music_file();
