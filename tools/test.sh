@@ -14,7 +14,9 @@
 #      music), then purged, leaving nothing; and built a second time
 #      elsewhere, a year later by the clock, to the same bytes
 #   6. the web page built with emscripten, checked in headless Chromium
-#      against the native capture of stage 1
+#      against the native capture of stage 1, then the faults a viewer
+#      meets (music against the clock, slow link, disk, parameters, missing
+#      files, web.sh's help and busy port)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 project=$PWD
@@ -75,4 +77,5 @@ stage_done 5/6
 stage 6/6 "the web page: built with emscripten, then checked in headless Chromium"
 OSTREL_WEB_WERROR=ON bash tools/web.sh --build-only
 /usr/bin/python3 tests/web/page_test.py build-web build-test/ostrel-capture build-test/show
+/usr/bin/python3 tests/web/viewer_test.py build-web
 stage_done 6/6
