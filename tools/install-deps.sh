@@ -24,10 +24,14 @@ fi
 if [ "${OSTREL_BENCH_TOOLS:-0}" = 1 ]; then
   packages+=(valgrind gnuplot-nox procps)
 fi
-# The web page: emscripten, the sources of zlib and libpng (apt-get source
-# unpacks with dpkg-dev), and headless Chromium driven from Python.
+# The web page's tests and benchmark: headless Chromium driven from Python.
+if [ "${OSTREL_TEST_TOOLS:-0}" = 1 ] || [ "${OSTREL_BENCH_TOOLS:-0}" = 1 ]; then
+  packages+=(chromium python3-websocket)
+fi
+# Building the web page: emscripten, and the sources of zlib and libpng
+# (apt-get source unpacks with dpkg-dev).
 if [ "${OSTREL_WEB_TOOLS:-0}" = 1 ]; then
-  packages+=(emscripten chromium python3-websocket dpkg-dev xz-utils)
+  packages+=(emscripten dpkg-dev xz-utils)
 fi
 
 missing=()
@@ -50,8 +54,11 @@ if [ ${#missing[@]} -gt 0 ]; then
     noise=/dev/null
   fi
   echo "  updating the package lists"
-  $sudo_cmd apt-get update "${quiet[@]}"
+  apt_get=(bash "$(dirname "$0")/apt-get-waiting.sh")
+  $sudo_cmd "${apt_get[@]}" update "${quiet[@]}"
   echo "  downloading and installing ${#missing[@]} packages and what they need"
-  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y "${quiet[@]}" --no-install-recommends "${missing[@]}" >"$noise"
+  # (env, not a variable before sudo, which would reset it.)
+  $sudo_cmd env DEBIAN_FRONTEND=noninteractive "${apt_get[@]}" install -y "${quiet[@]}" --no-install-recommends \
+    "${missing[@]}" >"$noise"
   echo "  installed"
 fi
