@@ -22,6 +22,19 @@ namespace fixed_gl {
 // ES 3 names the layer uses beyond those it shares with GL 1.x.
 static const unsigned es_array_buffer = 0x8892;
 static const unsigned es_stream_draw = 0x88E0;
+static const unsigned es_framebuffer = 0x8D40;
+static const unsigned es_read_framebuffer = 0x8CA8;
+static const unsigned es_draw_framebuffer = 0x8CA9;
+static const unsigned es_renderbuffer = 0x8D41;
+static const unsigned es_rgba8 = 0x8058;
+static const unsigned es_depth24_stencil8 = 0x88F0;
+static const unsigned es_color_attachment0 = 0x8CE0;
+static const unsigned es_depth_stencil_attachment = 0x821A;
+static const unsigned es_framebuffer_complete = 0x8CD5;
+static const unsigned es_nearest = 0x2600;
+static const unsigned es_lower_left = 0x8CA1;
+static const unsigned es_upper_left = 0x8CA2;
+static const unsigned es_negative_one_to_one = 0x935E;
 
 static const int matrix_stack_depth = 32;
 static const float max_shininess = 128.0f;
@@ -99,6 +112,26 @@ struct State {
 
 static State state;
 
+// The layer's own framebuffer, when a host has it draw upside down (see
+// draw_upside_down): kept apart from the GL 1.x state, which start resets.
+struct Surface {
+    bool upside_down = false;
+    bool upper_left_origin = false;   // turned by clip control, not by the matrix
+    int width = 0;
+    int height = 0;
+    unsigned framebuffer = 0;
+    unsigned colour = 0;
+    unsigned depth_stencil = 0;
+    // The rectangles as the show gave them, bottom row 0.
+    int viewport[4] = {0, 0, 0, 0};
+    int scissor[4] = {0, 0, 0, 0};
+    int pack_alignment = 4;
+};
+
+static Surface surface;
+
+static void delete_framebuffer();
+
 static void record_error(GLenum error)
 {
     if (state.error == GL_NO_ERROR) {
@@ -158,7 +191,14 @@ static void upload_transform()
 {
     const State& s = state;
     const Mat4& modelview = state.modelview.entries[state.modelview.top];
-    const Mat4 mvp = multiply(state.projection.entries[state.projection.top], modelview);
+    Mat4 mvp = multiply(state.projection.entries[state.projection.top], modelview);
+    if (surface.upside_down && !surface.upper_left_origin) {
+        // Clip-space y negated: exact, so the rasteriser sees the very
+        // coordinates a window's mirrored viewport gives it.
+        for (int column = 0; column < 4; ++column) {
+            mvp.m[column * 4 + 1] = -mvp.m[column * 4 + 1];
+        }
+    }
     const Mat3 normals = normal_matrix(modelview);
     s.gl.UniformMatrix4fv(s.program.mvp, 1, 0, mvp.m);
     s.gl.UniformMatrix4fv(s.program.modelview, 1, 0, modelview.m);
@@ -438,6 +478,9 @@ bool start(const Gles3& gl, std::string& error)
     }
     gl.UseProgram(state.program.id);
     gl.Uniform1i(state.program.texture, 0);
+    // The rectangles start as the context's, the size of its surface.
+    gl.GetIntegerv(GL_VIEWPORT, surface.viewport);
+    gl.GetIntegerv(GL_SCISSOR_BOX, surface.scissor);
     reset_gl1_state();
     state.started = true;
     return true;
@@ -449,6 +492,8 @@ void stop()
         return;
     }
     state.batch.clear();
+    delete_framebuffer();
+    surface = Surface();
     state.gl.DeleteBuffers(1, &state.vertex_buffer);
     state.gl.DeleteVertexArrays(1, &state.vertex_array);
     state.gl.DeleteProgram(state.program.id);
@@ -460,18 +505,122 @@ void finish_batch()
     draw_batch();
 }
 
-void make_opaque()
+// A rectangle of the show's (bottom row 0) where it lies in the framebuffer
+// drawn to: mirrored top to bottom when that is drawn upside down.
+static void place_rectangle(const int given[4], int placed[4])
+{
+    placed[0] = given[0];
+    placed[1] = surface.upside_down ? surface.height - given[1] - given[3] : given[1];
+    placed[2] = given[2];
+    placed[3] = given[3];
+}
+
+static void apply_viewport()
+{
+    int r[4];
+    place_rectangle(surface.viewport, r);
+    state.gl.Viewport(r[0], r[1], r[2], r[3]);
+}
+
+static void apply_scissor()
+{
+    int r[4];
+    place_rectangle(surface.scissor, r);
+    state.gl.Scissor(r[0], r[1], r[2], r[3]);
+}
+
+static void delete_framebuffer()
+{
+    const Gles3& gl = state.gl;
+    if (surface.upper_left_origin) {
+        gl.ClipControl(es_lower_left, es_negative_one_to_one);
+        surface.upper_left_origin = false;
+    }
+    if (surface.framebuffer != 0) {
+        gl.BindFramebuffer(es_framebuffer, 0);
+        gl.DeleteFramebuffers(1, &surface.framebuffer);
+        gl.DeleteRenderbuffers(1, &surface.colour);
+        gl.DeleteRenderbuffers(1, &surface.depth_stencil);
+    }
+    surface.framebuffer = surface.colour = surface.depth_stencil = 0;
+}
+
+bool draw_upside_down(int width, int height)
+{
+    if (!state.started || width <= 0 || height <= 0) {
+        return false;
+    }
+    draw_batch();
+    const Gles3& gl = state.gl;
+    if (surface.framebuffer == 0) {
+        gl.GenFramebuffers(1, &surface.framebuffer);
+        gl.GenRenderbuffers(1, &surface.colour);
+        gl.GenRenderbuffers(1, &surface.depth_stencil);
+    }
+    if (width != surface.width || height != surface.height) {
+        gl.BindRenderbuffer(es_renderbuffer, surface.colour);
+        gl.RenderbufferStorage(es_renderbuffer, es_rgba8, width, height);
+        gl.BindRenderbuffer(es_renderbuffer, surface.depth_stencil);
+        gl.RenderbufferStorage(es_renderbuffer, es_depth24_stencil8, width, height);
+        gl.BindRenderbuffer(es_renderbuffer, 0);
+    }
+    gl.BindFramebuffer(es_framebuffer, surface.framebuffer);
+    gl.FramebufferRenderbuffer(es_framebuffer, es_color_attachment0, es_renderbuffer, surface.colour);
+    gl.FramebufferRenderbuffer(es_framebuffer, es_depth_stencil_attachment, es_renderbuffer, surface.depth_stencil);
+    if (gl.CheckFramebufferStatus(es_framebuffer) != es_framebuffer_complete) {
+        delete_framebuffer();
+        surface.upside_down = false;
+        state.transform_dirty = true;
+        surface.width = surface.height = 0;
+        return false;
+    }
+    // With clip control the origin moves to the upper left: the same
+    // coordinates, and Mesa also settles a pixel centre exactly on a
+    // horizontal edge as it does in a window. The negated matrix cannot.
+    if (gl.ClipControl != nullptr && !surface.upper_left_origin) {
+        gl.ClipControl(es_upper_left, es_negative_one_to_one);
+        surface.upper_left_origin = true;
+    }
+    surface.upside_down = true;
+    surface.width = width;
+    surface.height = height;
+    apply_viewport();
+    apply_scissor();
+    state.transform_dirty = true;
+    return true;
+}
+
+void present()
 {
     if (!state.started) {
         return;
     }
     draw_batch();
     const Gles3& gl = state.gl;
+    // Neither the copy nor the clear may be cut short by the show's scissor.
+    const bool scissor = gl.IsEnabled(GL_SCISSOR_TEST) != 0;
+    if (scissor) {
+        gl.Disable(GL_SCISSOR_TEST);
+    }
+    if (surface.upside_down) {
+        const int w = surface.width;
+        const int h = surface.height;
+        gl.BindFramebuffer(es_read_framebuffer, surface.framebuffer);
+        gl.BindFramebuffer(es_draw_framebuffer, 0);
+        gl.BlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, es_nearest);
+        gl.BindFramebuffer(es_framebuffer, 0);
+    }
     gl.ColorMask(0, 0, 0, 1);
     gl.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     gl.Clear(GL_COLOR_BUFFER_BIT);
     gl.ColorMask(1, 1, 1, 1);
     gl.ClearColor(state.clear_color[0], state.clear_color[1], state.clear_color[2], state.clear_color[3]);
+    if (surface.upside_down) {
+        gl.BindFramebuffer(es_framebuffer, surface.framebuffer);
+    }
+    if (scissor) {
+        gl.Enable(GL_SCISSOR_TEST);
+    }
 }
 
 }  // namespace fixed_gl
@@ -861,14 +1010,18 @@ void glClearColor(GLclampf red, GLclampf green, GLclampf blue, GLclampf alpha)
 void glViewport(GLint x, GLint y, GLsizei width, GLsizei height)
 {
     if (fixed_gl::before_change() && state.started) {
-        state.gl.Viewport(x, y, width, height);
+        const int given[4] = {x, y, width, height};
+        std::memcpy(fixed_gl::surface.viewport, given, sizeof given);
+        fixed_gl::apply_viewport();
     }
 }
 
 void glScissor(GLint x, GLint y, GLsizei width, GLsizei height)
 {
     if (fixed_gl::before_change() && state.started) {
-        state.gl.Scissor(x, y, width, height);
+        const int given[4] = {x, y, width, height};
+        std::memcpy(fixed_gl::surface.scissor, given, sizeof given);
+        fixed_gl::apply_scissor();
     }
 }
 
@@ -918,12 +1071,22 @@ void glGetIntegerv(GLenum pname, GLint* params)
     case GL_TEXTURE_BINDING_2D:
         params[0] = static_cast<GLint>(state.bound_texture);
         return;
-    default:
-        if (state.started) {
-            state.gl.GetIntegerv(pname, params);
+    case GL_VIEWPORT:
+    case GL_SCISSOR_BOX:
+        if (fixed_gl::surface.upside_down) {
+            std::memcpy(params, pname == GL_VIEWPORT ? fixed_gl::surface.viewport : fixed_gl::surface.scissor,
+                        4 * sizeof(GLint));
+            return;
         }
+        break;
+    default:
+        break;
+    }
+    if (state.started) {
+        state.gl.GetIntegerv(pname, params);
     }
 }
+
 
 void glGetFloatv(GLenum pname, GLfloat* params)
 {
@@ -970,14 +1133,46 @@ const GLubyte* glGetString(GLenum name)
 void glPixelStorei(GLenum pname, GLint param)
 {
     if (fixed_gl::outside_begin_end() && state.started) {
+        if (pname == GL_PACK_ALIGNMENT && (param == 1 || param == 2 || param == 4 || param == 8)) {
+            fixed_gl::surface.pack_alignment = param;
+        }
         state.gl.PixelStorei(pname, param);
     }
 }
 
+// Drawn upside down, the rows are read from the mirrored rectangle and put
+// back in GL's order, bottom row first; RGBA bytes only, which is all the
+// show and its hosts read.
 void glReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, GLvoid* pixels)
 {
-    if (fixed_gl::before_change() && state.started) {
+    if (!fixed_gl::before_change() || !state.started) {
+        return;
+    }
+    fixed_gl::Surface& surface = fixed_gl::surface;
+    if (!surface.upside_down) {
         state.gl.ReadPixels(x, y, width, height, format, type, pixels);
+        return;
+    }
+    if (format != GL_RGBA || type != GL_UNSIGNED_BYTE) {
+        fixed_gl::record_error(GL_INVALID_OPERATION);
+        return;
+    }
+    if (width <= 0 || height <= 0) {
+        state.gl.ReadPixels(x, y, width, height, format, type, pixels);
+        return;
+    }
+    state.gl.ReadPixels(x, surface.height - y - height, width, height, format, type, pixels);
+    const std::size_t alignment = static_cast<std::size_t>(surface.pack_alignment);
+    const std::size_t row = (static_cast<std::size_t>(width) * 4 + alignment - 1) / alignment * alignment;
+    const std::size_t used = static_cast<std::size_t>(width) * 4;
+    std::vector<unsigned char> line(used);
+    unsigned char* bytes = static_cast<unsigned char*>(pixels);
+    for (GLsizei i = 0; i < height / 2; ++i) {
+        unsigned char* top = bytes + row * static_cast<std::size_t>(i);
+        unsigned char* bottom = bytes + row * static_cast<std::size_t>(height - 1 - i);
+        std::memcpy(line.data(), top, used);
+        std::memcpy(top, bottom, used);
+        std::memcpy(bottom, line.data(), used);
     }
 }
 
