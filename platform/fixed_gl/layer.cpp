@@ -1,5 +1,5 @@
 // The GL 1.x calls the show makes, kept as fixed-function state and drawn
-// with one OpenGL ES 3.0 program. Immediate-mode vertices carry the current
+// with OpenGL ES 3.0 programs. Immediate-mode vertices carry the current
 // normal, texture coordinate and colour; each glBegin/glEnd becomes
 // triangles appended to a batch, which is drawn when a call would change
 // what it looks like (a matrix, a material, a blend function...) or when the
@@ -9,7 +9,9 @@
 
 #include <cmath>
 #include <cstddef>
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <unordered_set>
 #include <vector>
 
@@ -76,7 +78,8 @@ struct MatrixStack {
 
 struct State {
     Gles3 gl{};
-    Program program;
+    Program programs[variant_count];   // id 0 where no variant is needed
+    unsigned variant = variant_count;    // the program in use; none yet
     unsigned vertex_array = 0;
     unsigned vertex_buffer = 0;
     bool started = false;
@@ -101,7 +104,8 @@ struct State {
     Vertex current{};
     bool in_begin_end = false;
     GLenum primitive_mode = 0;
-    std::vector<Vertex> primitive;   // the vertices since glBegin
+    std::vector<Vertex> primitive;   // a primitive taken out of the batch to be split
+    std::size_t primitive_start = 0;  // where the vertices since glBegin start in the batch
     std::vector<Vertex> batch;       // triangles not yet drawn
 
     // What the program's uniforms no longer match.
@@ -132,6 +136,16 @@ static Surface surface;
 
 static void delete_framebuffer();
 
+static void delete_programs()
+{
+    for (Program& p : state.programs) {
+        if (p.id != 0) {
+            state.gl.DeleteProgram(p.id);
+        }
+        p = Program();
+    }
+}
+
 static void record_error(GLenum error)
 {
     if (state.error == GL_NO_ERROR) {
@@ -161,14 +175,17 @@ static void reset_current_vertex()
 static void reset_gl1_state()
 {
     const Gles3 gl = state.gl;
-    const Program program = state.program;
+    Program programs[variant_count];
+    std::copy(std::begin(state.programs), std::end(state.programs), programs);
+    const unsigned variant = state.variant;
     const unsigned vertex_array = state.vertex_array;
     const unsigned vertex_buffer = state.vertex_buffer;
     std::vector<Vertex> primitive = std::move(state.primitive);
     std::vector<Vertex> batch = std::move(state.batch);
     state = State();
     state.gl = gl;
-    state.program = program;
+    std::copy(std::begin(programs), std::end(programs), state.programs);
+    state.variant = variant;
     state.vertex_array = vertex_array;
     state.vertex_buffer = vertex_buffer;
     state.primitive = std::move(primitive);
@@ -187,9 +204,15 @@ static void multiply_array(float* out, const float* a, const float* b)
     }
 }
 
+static const Program& program()
+{
+    return state.programs[state.variant];
+}
+
 static void upload_transform()
 {
     const State& s = state;
+    const Program& p = program();
     const Mat4& modelview = state.modelview.entries[state.modelview.top];
     Mat4 mvp = multiply(state.projection.entries[state.projection.top], modelview);
     if (surface.upside_down && !surface.upper_left_origin) {
@@ -200,9 +223,13 @@ static void upload_transform()
         }
     }
     const Mat3 normals = normal_matrix(modelview);
-    s.gl.UniformMatrix4fv(s.program.mvp, 1, 0, mvp.m);
-    s.gl.UniformMatrix4fv(s.program.modelview, 1, 0, modelview.m);
-    s.gl.UniformMatrix3fv(s.program.normal_matrix, 1, 0, normals.m);
+    s.gl.UniformMatrix4fv(p.mvp, 1, 0, mvp.m);
+    if (p.modelview >= 0) {
+        s.gl.UniformMatrix4fv(p.modelview, 1, 0, modelview.m);
+    }
+    if (p.normal_matrix >= 0) {
+        s.gl.UniformMatrix3fv(p.normal_matrix, 1, 0, normals.m);
+    }
 }
 
 static void normalize3(float v[3])
@@ -223,25 +250,27 @@ static void upload_lighting()
     const State& s = state;
     const Material& m = s.front;
     const Light& l = s.light0;
-    s.gl.Uniform1i(s.program.lighting, s.lighting ? 1 : 0);
+    const Program& p = program();
+    if (!s.lighting) {
+        return;   // the unlit programs have no lighting uniforms
+    }
     float scene[4];
     for (int i = 0; i < 3; ++i) {
         scene[i] = m.emission[i] + m.ambient[i] * model_ambient[i];
     }
     scene[3] = m.diffuse[3];
-    s.gl.Uniform4fv(s.program.scene_color, 1, scene);
+    s.gl.Uniform4fv(p.scene_color, 1, scene);
     float ambient[3] = {0, 0, 0}, diffuse[3] = {0, 0, 0}, specular[3] = {0, 0, 0};
     if (s.light0_enabled) {
         multiply_array(ambient, l.ambient, m.ambient);
         multiply_array(diffuse, l.diffuse, m.diffuse);
         multiply_array(specular, l.specular, m.specular);
     }
-    s.gl.Uniform3fv(s.program.ambient_product, 1, ambient);
-    s.gl.Uniform3fv(s.program.diffuse_product, 1, diffuse);
-    s.gl.Uniform3fv(s.program.specular_product, 1, specular);
-    s.gl.Uniform1f(s.program.shininess, m.shininess);
+    s.gl.Uniform3fv(p.ambient_product, 1, ambient);
+    s.gl.Uniform3fv(p.diffuse_product, 1, diffuse);
+    s.gl.Uniform3fv(p.specular_product, 1, specular);
+    s.gl.Uniform1f(p.shininess, m.shininess);
     const bool positional = l.position[3] != 0.0f;
-    s.gl.Uniform1i(s.program.light_positional, positional ? 1 : 0);
     float position[4] = {l.position[0], l.position[1], l.position[2], l.position[3]};
     float half[3] = {0.0f, 0.0f, 1.0f};
     if (positional) {
@@ -255,23 +284,40 @@ static void upload_lighting()
         half[2] = position[2] + 1.0f;
         normalize3(half);
     }
-    s.gl.Uniform4fv(s.program.light_position, 1, position);
-    s.gl.Uniform3fv(s.program.half_vector, 1, half);
+    s.gl.Uniform4fv(p.light_position, 1, position);
+    s.gl.Uniform3fv(p.half_vector, 1, half);
 }
 
-// GL 1.x draws texture object 0 as incomplete, that is untextured.
-static void upload_texturing()
+// The program for the state in force, in use, with every uniform to be
+// given again when it changes. GL 1.x draws texture object 0 as
+// incomplete, that is untextured.
+static void use_program()
 {
-    const bool texturing = state.texture_2d && state.bound_texture != 0;
-    state.gl.Uniform1i(state.program.texturing, texturing ? 1 : 0);
+    State& s = state;
+    const bool texturing = s.texture_2d && s.bound_texture != 0;
+    const unsigned variant = variant_for(s.lighting, s.light0.position[3] != 0.0f, texturing);
+    if (variant == s.variant) {
+        return;
+    }
+    s.variant = variant;
+    s.gl.UseProgram(s.programs[variant].id);
+    s.transform_dirty = true;
+    s.lighting_dirty = true;
 }
 
 static void draw_batch()
 {
     State& s = state;
+    if (s.in_begin_end) {
+        return;   // the batch ends in a primitive not yet complete
+    }
     if (s.batch.empty() || !s.started) {
         s.batch.clear();
         return;
+    }
+    if (s.texturing_dirty || s.lighting_dirty) {
+        use_program();
+        s.texturing_dirty = false;
     }
     if (s.transform_dirty) {
         upload_transform();
@@ -280,10 +326,6 @@ static void draw_batch()
     if (s.lighting_dirty) {
         upload_lighting();
         s.lighting_dirty = false;
-    }
-    if (s.texturing_dirty) {
-        upload_texturing();
-        s.texturing_dirty = false;
     }
     s.gl.BufferData(es_array_buffer, static_cast<std::ptrdiff_t>(s.batch.size() * sizeof(Vertex)), s.batch.data(),
                     es_stream_draw);
@@ -457,8 +499,12 @@ static float* material_values(Material& material, GLenum pname, std::size_t& cou
 bool start(const Gles3& gl, std::string& error)
 {
     state.gl = gl;
-    if (!build_program(gl, state.program, error)) {
-        return false;
+    for (unsigned v = 0; v < variant_count; ++v) {
+        const bool needed = (v & variant_positional) == 0 || (v & variant_lighting) != 0;
+        if (needed && !build_program(gl, v, state.programs[v], error)) {
+            delete_programs();
+            return false;
+        }
     }
     gl.GenVertexArrays(1, &state.vertex_array);
     gl.BindVertexArray(state.vertex_array);
@@ -476,8 +522,7 @@ bool start(const Gles3& gl, std::string& error)
     for (unsigned a : {attribute_position, attribute_normal, attribute_texcoord, attribute_color}) {
         gl.EnableVertexAttribArray(a);
     }
-    gl.UseProgram(state.program.id);
-    gl.Uniform1i(state.program.texture, 0);
+    state.variant = variant_count;
     // The rectangles start as the context's, the size of its surface.
     gl.GetIntegerv(GL_VIEWPORT, surface.viewport);
     gl.GetIntegerv(GL_SCISSOR_BOX, surface.scissor);
@@ -496,7 +541,7 @@ void stop()
     surface = Surface();
     state.gl.DeleteBuffers(1, &state.vertex_buffer);
     state.gl.DeleteVertexArrays(1, &state.vertex_array);
-    state.gl.DeleteProgram(state.program.id);
+    delete_programs();
     state.started = false;
 }
 
@@ -647,7 +692,7 @@ void glBegin(GLenum mode)
     }
     state.in_begin_end = true;
     state.primitive_mode = mode;
-    state.primitive.clear();
+    state.primitive_start = state.batch.size();
 }
 
 void glEnd()
@@ -657,6 +702,22 @@ void glEnd()
         return;
     }
     state.in_begin_end = false;
+    // The vertices went straight into the batch: a triangle list, or a
+    // polygon or fan of three (each of the blob's 8 192 triangles), stays
+    // where it is; anything else is taken out and split into triangles.
+    std::vector<fixed_gl::Vertex>& batch = state.batch;
+    const std::size_t start = state.primitive_start;
+    const std::size_t n = batch.size() - start;
+    const GLenum mode = state.primitive_mode;
+    if (mode == GL_TRIANGLES) {
+        batch.resize(start + n / 3 * 3);   // GL draws no incomplete triangle
+        return;
+    }
+    if (n == 3 && (mode == GL_POLYGON || mode == GL_TRIANGLE_FAN || mode == GL_TRIANGLE_STRIP)) {
+        return;
+    }
+    state.primitive.assign(batch.begin() + static_cast<std::ptrdiff_t>(start), batch.end());
+    batch.resize(start);
     fixed_gl::append_primitive();
     state.primitive.clear();
 }
@@ -670,7 +731,7 @@ void glVertex3f(GLfloat x, GLfloat y, GLfloat z)
     v.position[0] = x;
     v.position[1] = y;
     v.position[2] = z;
-    state.primitive.push_back(v);
+    state.batch.push_back(v);
 }
 
 void glVertex3fv(const GLfloat* v) { glVertex3f(v[0], v[1], v[2]); }
