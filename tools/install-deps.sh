@@ -24,9 +24,11 @@ if [ "${OSTREL_BENCH_TOOLS:-0}" = 1 ]; then
   packages+=(valgrind gnuplot-nox procps)
 fi
 # The web page: emscripten, the sources of zlib and libpng (apt-get source
-# unpacks with dpkg-dev), and headless Chromium driven from Python.
+# unpacks with dpkg-dev), and the browsers the page is checked in: headless
+# Chromium (on llvmpipe and SwiftShader) and Firefox ESR under Xvfb, driven
+# from Python.
 if [ "${OSTREL_WEB_TOOLS:-0}" = 1 ]; then
-  packages+=(emscripten chromium python3-websocket dpkg-dev xz-utils)
+  packages+=(emscripten chromium firefox-esr xvfb python3-websocket dpkg-dev xz-utils)
 fi
 
 missing=()

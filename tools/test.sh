@@ -9,7 +9,8 @@
 #   5. the Debian package (tools/package.sh): lintian, then installed, used
 #      from / (a still against stage 1's, the menu's command under Xvfb, the
 #      manual pages, the validators) and removed, leaving nothing
-#   6. the web page built with emscripten, checked in headless Chromium
+#   6. the web page built with emscripten, checked in three browsers
+#      (Chromium on llvmpipe and on SwiftShader, Firefox under Xvfb)
 #      against the native capture of stage 1
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -67,7 +68,7 @@ bash tools/package.sh build-package
 bash tests/package/package_test.sh build-package/ostrel_*.deb build-test
 stage_done 5/6
 
-stage 6/6 "the web page: built with emscripten, then checked in headless Chromium"
+stage 6/6 "the web page: built with emscripten, then checked in Chromium (llvmpipe, SwiftShader) and Firefox"
 OSTREL_WEB_WERROR=ON bash tools/web.sh --build-only
 /usr/bin/python3 tests/web/page_test.py build-web build-test/ostrel-capture build-test/show
 stage_done 6/6
