@@ -32,7 +32,6 @@ namespace {
 
 using MenuCallback = void (*)(int);
 
-unsigned int display_mode = GLUT_RGBA;
 MenuCallback menu_callback = nullptr;
 
 bool virtual_clock = false;
@@ -57,16 +56,21 @@ std::uint32_t tick_count()
 }
 
 void glutInit(int*, char**) {}
-void glutInitDisplayMode(unsigned int mode) { display_mode = mode; }
+// The layer's own framebuffer always has the alpha, depth and stencil the
+// show asks for.
+void glutInitDisplayMode(unsigned int) {}
 
 // The canvas's WebGL 2 context, with the fixed-function layer on it. 0 if
 // the browser has no WebGL 2 or the layer cannot be made (said on the
 // console); the page then says it cannot play the show.
 int glutCreateWindow(const char*)
 {
+    // The show draws into the layer's own framebuffer (see web_reshape),
+    // which has the alpha, depth and stencil the display mode asks for: the
+    // canvas needs none of them, so the browser clears no depth or stencil
+    // after each frame and composites the canvas as opaque, with no blending.
     const bool still = web_page_still_mode() != 0;
-    const int context = web_page_create_context((display_mode & GLUT_ALPHA) != 0, (display_mode & GLUT_DEPTH) != 0,
-                                                (display_mode & GLUT_STENCIL) != 0, still);
+    const int context = web_page_create_context(0, 0, 0, still);
     if (context == 0) {
         return 0;
     }
