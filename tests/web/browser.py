@@ -92,6 +92,10 @@ def _end_group(process, grace=10):
     except ProcessLookupError:
         pass
     process.wait()
+    # Until the last child has gone, it may still write into the profile.
+    deadline = time.monotonic() + grace
+    while _group_pids(process.pid) and time.monotonic() < deadline:
+        time.sleep(0.05)
 
 
 class _QuietHandler(http.server.SimpleHTTPRequestHandler):
