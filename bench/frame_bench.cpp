@@ -16,10 +16,12 @@
 //
 // In each scene a few bursts of frames, spread evenly over its window, are
 // timed: each frame from the idle call to glFinish, so the time includes the
-// rasteriser threads' work. Under callgrind (--callgrind) the same frames are
+// rasteriser threads' work; the process's CPU time over the same span (all
+// its threads: the show's and the rasteriser's) is reported beside it. Under callgrind (--callgrind) the same frames are
 // the only ones counted, and each scene's counts are dumped on their own.
 #include <GL/gl.h>
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -163,6 +165,14 @@ double ms_since(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// CPU time of the whole process, every thread, in milliseconds.
+double process_cpu_ms()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1.0e6;
+}
+
 // Which frames are drawn, and how, and the timing of the measured ones.
 struct Run {
     const Settings& s;
@@ -171,15 +181,18 @@ struct Run {
     int timed_in_burst = 0;
     std::uint64_t lead_stride;
     std::vector<std::vector<double>> times;
+    std::vector<std::vector<double>> cpu_times;
     long drawn = 0;
     bool timing = false;
     Clock::time_point frame_start;
+    double frame_start_cpu = 0.0;
 
     explicit Run(const Settings& settings)
         : s(settings),
           bursts(plan_bursts(settings)),
           lead_stride(static_cast<std::uint64_t>(std::max(1, settings.play.fps / settings.lead_fps))),
-          times(scene_count)
+          times(scene_count),
+          cpu_times(scene_count)
     {
     }
 
@@ -209,6 +222,7 @@ struct Run {
             CALLGRIND_START_INSTRUMENTATION;
         }
         frame_start = Clock::now();
+        frame_start_cpu = process_cpu_ms();
         return draw;
     }
 
@@ -222,6 +236,7 @@ struct Run {
         glFinish();
         const Burst& burst = bursts[next];
         times[static_cast<std::size_t>(burst.scene)].push_back(ms_since(frame_start));
+        cpu_times[static_cast<std::size_t>(burst.scene)].push_back(process_cpu_ms() - frame_start_cpu);
         if (++timed_in_burst == s.frames) {
             if (s.callgrind) {
                 CALLGRIND_STOP_INSTRUMENTATION;
@@ -281,7 +296,7 @@ int main(int argc, char** argv)
                 reinterpret_cast<const char*>(glGetString(GL_VERSION)));
     std::printf("# start-up (render state and images) %.1f ms; %ld frames drawn in %.1f s; peak RSS %ld kB\n",
                 load_ms, drawn, ms_since(run_start) / 1000.0, usage.ru_maxrss);
-    std::printf("scene\twidth\theight\tframes\tmedian_ms\tp95_ms\tmean_ms\tfps\n");
+    std::printf("scene\twidth\theight\tframes\tmedian_ms\tp95_ms\tmean_ms\tfps\tcpu_median_ms\n");
     for (int scene = 0; scene < scene_count; ++scene) {
         const std::vector<double>& t = times[static_cast<std::size_t>(scene)];
         double sum = 0.0;
@@ -289,8 +304,9 @@ int main(int argc, char** argv)
             sum += v;
         }
         const double mean = sum / t.size();
-        std::printf("%s\t%d\t%d\t%zu\t%.2f\t%.2f\t%.2f\t%.1f\n", show_scenes[scene].name, s.open.width, s.open.height,
-                    t.size(), percentile(t, 0.5), percentile(t, 0.95), mean, 1000.0 / mean);
+        std::printf("%s\t%d\t%d\t%zu\t%.2f\t%.2f\t%.2f\t%.1f\t%.2f\n", show_scenes[scene].name, s.open.width, s.open.height,
+                    t.size(), percentile(t, 0.5), percentile(t, 0.95), mean, 1000.0 / mean,
+                    percentile(run.cpu_times[static_cast<std::size_t>(scene)], 0.5));
     }
     player::close();
     return 0;

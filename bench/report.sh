@@ -70,9 +70,10 @@ for dump in "$results"/callgrind/scene.*.[0-9]*; do
             printf "%s\t%d\n", scene, calls }' >> "$results/allocations.tsv"
 done
 
-# One row per scene: medians, 95th percentiles and fps at both sizes.
+# One row per scene: medians, 95th percentiles and fps at both sizes (each
+# file has nine columns, the CPU time last).
 paste <(tail -n +4 "$results/frames-1280x960.tsv") <(tail -n +4 "$results/frames-1920x1080.tsv") |
-  awk -F'\t' 'NR > 1 { printf "\"%s\"\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n", $1, $5, $6, $8, $13, $14, $16, $4 }' \
+  awk -F'\t' 'NR > 1 { printf "\"%s\"\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n", $1, $5, $6, $8, $14, $15, $17, $4 }' \
   > "$results/chart.dat"
 
 gnuplot <<EOF

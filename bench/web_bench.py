@@ -1,111 +1,161 @@
 #!/usr/bin/env python3
-"""Frames per second of every scene: the web page in headless Chromium
-(WebGL 2 on SwiftShader) beside the native show (the offscreen host on
-llvmpipe), at 640x480 and 1280x960, in one run. Figures, not a test.
+"""CPU time per frame of every scene: the web page in headless Chromium
+drawing WebGL 2 on Mesa's llvmpipe (the native show's rasteriser) beside the
+native show (ostrel-bench on the offscreen host, Mesa's fixed-function GL)
+and the same show through the GL layer natively (ostrel-bench-gles). Figures,
+not a test.
 
-  web_bench.py SITE OSTREL_BENCH SHOW_DIR [--write DOC]
+  web_bench.py SITE BENCH_DIR SHOW_DIR [--size WxH] [--frames N] [--write DOC]
 
-SITE is the built page (build-web/), OSTREL_BENCH the native bench program
-(ostrel-bench) and SHOW_DIR the show's images. With --write, the table
-replaces the web page's section of DOC (docs/benchmarks.md).
+SITE is the built page (build-web/), BENCH_DIR the folder holding
+ostrel-bench and ostrel-bench-gles, SHOW_DIR the show's images. With
+--write, the table replaces the web page's section of DOC
+(docs/benchmarks.md).
+
+In the page each scene is reached on the still mode's 60-fps virtual clock
+(its middle), then FRAMES frames are drawn two ways, each ended by a
+one-pixel read-back that waits for the GPU process: back to back in one
+script call ("still"), and one per animation frame, so the browser
+composites every one as it does when the show plays ("live"). The CPU time
+of every Chromium process over those frames, divided by their number, is the
+figure; it is split between the page's renderer (our WebAssembly and
+JavaScript, and WebGL's command encoding), the GPU process (ANGLE and
+llvmpipe) and the rest (the browser process, the compositor's other parts).
 """
 import argparse
 import os
 import platform
-import statistics
 import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
 from browser import Browser, Site, scene_middles  # noqa: E402
 
-SIZES = [(640, 480), (1280, 960)]
-FRAMES = 30   # timed per scene, after two untimed ones
 SECTION_START = "<!-- web page: bench/web_bench.py -->"
 SECTION_END = "<!-- end of web page -->"
+TICKS = os.sysconf("SC_CLK_TCK")
+
+# Draws `count` frames, one per animation frame, each through the still
+# mode's own timer; resolves once the last is drawn.
+LIVE_FRAMES = """new Promise(function (resolve) {
+  var left = %d;
+  function frame() { ostrel.timeFrames(1); if (--left > 0) requestAnimationFrame(frame); else resolve(true); }
+  requestAnimationFrame(frame);
+})"""
 
 
-def native_fps(bench, show_dir, size):
-    """Median fps per scene from ostrel-bench (frame time from the idle call to glFinish)."""
+def process_kind(pid):
+    try:
+        with open("/proc/%d/cmdline" % pid, "rb") as f:
+            args = f.read()   # Chromium rewrites it as one line, spaces between
+    except OSError:
+        return "other"
+    if b"--type=renderer" in args:
+        return "renderer"
+    if b"--type=gpu-process" in args:
+        return "gpu"
+    return "other"
+
+
+def cpu_by_kind(browser):
+    """CPU seconds so far of every process of the browser, by kind."""
+    totals = {"renderer": 0.0, "gpu": 0.0, "other": 0.0}
+    for pid in browser.process_ids():
+        try:
+            with open("/proc/%d/stat" % pid) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        totals[process_kind(pid)] += (int(fields[11]) + int(fields[12])) / TICKS
+    return totals
+
+
+def native_cpu(bench, show_dir, size, frames):
+    """Median CPU ms per frame per scene from ostrel-bench's last column."""
     out = subprocess.run([bench, "--size", "%dx%d" % size, "--show-dir", show_dir, "--bursts", "2",
-                          "--frames", str(FRAMES // 2)], capture_output=True, text=True, check=True).stdout
-    fps = {}
+                          "--frames", str(frames // 2)], capture_output=True, text=True, check=True).stdout
+    cpu = {}
     for line in out.splitlines():
         cells = line.split("\t")
-        if len(cells) >= 5 and not line.startswith("#") and cells[0] != "scene":
-            fps[cells[0]] = 1000.0 / float(cells[4])   # the median frame time
-    return fps, out
+        if len(cells) >= 9 and not line.startswith("#") and cells[0] != "scene":
+            cpu[cells[0]] = float(cells[8])
+    return cpu
 
 
-def web_fps(browser, site, size, scenes):
-    """Median fps per scene in the page: seek to the middle of the scene on
-    the 60-fps virtual clock, then time full frames, each waited for."""
+def web_cpu(browser, site, size, scenes, frames):
+    """(still, live) per scene: CPU ms per frame by process kind."""
     browser.open(site.url + "index.html?still=0&size=%dx%d" % size)
     if not browser.wait_for("document.title === 'done'", 300):
         raise RuntimeError("the page did not start")
-    fps = {}
+    results = {}
     for name, middle in scenes:
         browser.evaluate("ostrel.stillTo(%d)" % middle, await_promise=True)
-        times = browser.evaluate("ostrel.timeFrames(%d)" % (FRAMES + 2))[2:]
-        fps[name] = 1000.0 / statistics.median(times)
-    return fps
+        browser.evaluate("ostrel.timeFrames(2)")   # untimed
+        before = cpu_by_kind(browser)
+        browser.evaluate("ostrel.timeFrames(%d)" % frames)
+        still = {k: (v - before[k]) * 1000.0 / frames for k, v in cpu_by_kind(browser).items()}
+        before = cpu_by_kind(browser)
+        browser.evaluate(LIVE_FRAMES % frames, await_promise=True)
+        live = {k: (v - before[k]) * 1000.0 / frames for k, v in cpu_by_kind(browser).items()}
+        results[name] = (still, live)
+    return results
 
 
-def table(results, scenes):
-    head = "| scene | " + " | ".join("%s %dx%d | native %dx%d | ratio" % ("web", w, h, w, h) for w, h in SIZES) + " |"
-    rule = "|---|" + "---:|---:|---:|" * len(SIZES)
-    rows = [head, rule]
+def table(scenes, web, mesa, layer):
+    rows = ["| scene | Mesa (native) | layer (native) | layer / Mesa | page, still | page, live "
+            "| of which renderer / GPU / other | live / Mesa |",
+            "|---|---:|---:|---:|---:|---:|---|---:|"]
     for name, _ in scenes:
-        cells = []
-        for size in SIZES:
-            web, native = results[size]
-            w, n = web.get(name), native.get(name)
-            cells += ["%.0f" % w if w else "-", "%.0f" % n if n else "-",
-                      "%.2f" % (w / n) if w and n else "-"]
-        rows.append("| %s | %s |" % (name, " | ".join(cells)))
+        still, live = web[name]
+        m, g = mesa.get(name), layer.get(name)
+        total_still, total_live = sum(still.values()), sum(live.values())
+        rows.append("| %s | %.1f | %.1f | %.2f | %.1f | %.1f | %.1f / %.1f / %.1f | %.2f |" % (
+            name, m, g, g / m, total_still, total_live, live["renderer"], live["gpu"], live["other"],
+            total_live / m))
     return "\n".join(rows)
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("site")
-    parser.add_argument("bench")
+    parser.add_argument("bench_dir")
     parser.add_argument("show_dir")
+    parser.add_argument("--size", default="640x480")
+    parser.add_argument("--frames", type=int, default=30)
     parser.add_argument("--write", metavar="DOC")
     args = parser.parse_args()
+    size = tuple(int(v) for v in args.size.split("x"))
+    show_dir = os.path.abspath(args.show_dir)
     site = Site(args.site)
     load_before = os.getloadavg()[1]
-    results = {}
     try:
-        scenes = None
-        for size in SIZES:
-            browser = Browser()
-            try:
-                scenes = scenes or scene_middles(browser, site)
-                web = web_fps(browser, site, size, scenes)
-                version = browser.send("Browser.getVersion")["product"]
-            finally:
-                browser.close()
-            native, _ = native_fps(args.bench, os.path.abspath(args.show_dir), size)
-            results[size] = (web, native)
+        with Browser(backend="llvmpipe") as browser:
+            scenes = scene_middles(browser, site)
+            version = browser.version()
+            web = web_cpu(browser, site, size, scenes, args.frames)
     finally:
         site.close()
+    mesa = native_cpu(os.path.join(args.bench_dir, "ostrel-bench"), show_dir, size, args.frames)
+    layer = native_cpu(os.path.join(args.bench_dir, "ostrel-bench-gles"), show_dir, size, args.frames)
     load = (load_before + os.getloadavg()[1]) / 2
-    text = table(results, scenes)
+    text = table(scenes, web, mesa, layer)
     print(text)
     if args.write:
         section = "\n".join([
             SECTION_START,
-            "## The web page beside the native show",
+            "## CPU per frame: native, the GL layer, the web page",
             "",
-            "Frames per second of each scene, the median of %d frames in the middle of it: the page in "
-            "headless %s drawing WebGL 2 on SwiftShader, beside the native show on the offscreen host "
-            "(Mesa llvmpipe), measured in one run of `bench/web_bench.py` on %s with %d cores. Each web "
-            "frame is timed from the frame call to a one-pixel read-back, which waits for the GPU process; "
-            "each native one from the idle call to `glFinish`. Ratio: web over native. The machine's "
-            "5-minute load average during the run was about %.0f: with other work running the figures are "
-            "low and noisy, and the ratios say more than the frame rates." % (
-                FRAMES, version, platform.machine(), os.cpu_count(), load),
+            "Milliseconds of CPU per frame, every thread and process counted, at %dx%d, in the middle of "
+            "each scene, measured in one run of `bench/web_bench.py` on %s with %d cores, all on Mesa's "
+            "llvmpipe: the native show through Mesa's fixed-function GL (`ostrel-bench`) and through the "
+            "GL layer on OpenGL ES 3 (`ostrel-bench-gles`), median of %d frames from the idle call to "
+            "`glFinish`; the page in headless %s (`--use-angle=gl-egl`), %d frames per scene each ended "
+            "by a one-pixel read-back, drawn back to back (still) and one per animation frame, "
+            "composited as when the show plays (live), the CPU of all Chromium's processes over them "
+            "divided by their number. The machine's 5-minute load average during the run was about "
+            "%.0f: CPU time is steadier than wall time under load, but not exact." % (
+                size[0], size[1], platform.machine(), os.cpu_count(), args.frames, version, args.frames,
+                load),
             "",
             text,
             SECTION_END,

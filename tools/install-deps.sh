@@ -24,9 +24,11 @@ fi
 if [ "${OSTREL_BENCH_TOOLS:-0}" = 1 ]; then
   packages+=(valgrind gnuplot-nox procps)
 fi
-# The web page's tests and benchmark: headless Chromium driven from Python.
+# The web page's tests and benchmark: the browsers the page is checked in,
+# headless Chromium (on llvmpipe and SwiftShader) and Firefox ESR under Xvfb,
+# driven from Python.
 if [ "${OSTREL_TEST_TOOLS:-0}" = 1 ] || [ "${OSTREL_BENCH_TOOLS:-0}" = 1 ]; then
-  packages+=(chromium python3-websocket)
+  packages+=(chromium firefox-esr python3-websocket)
 fi
 # Building the web page: emscripten, and the sources of zlib and libpng
 # (apt-get source unpacks with dpkg-dev).

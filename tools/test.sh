@@ -13,7 +13,8 @@
 #      against stage 1's, the whole show under Xvfb with its pictures and
 #      music), then purged, leaving nothing; and built a second time
 #      elsewhere, a year later by the clock, to the same bytes
-#   6. the web page built with emscripten, checked in headless Chromium
+#   6. the web page built with emscripten, checked in three browsers
+#      (Chromium on llvmpipe and on SwiftShader, Firefox under Xvfb)
 #      against the native capture of stage 1, then the faults a viewer
 #      meets (music against the clock, slow link, disk, parameters, missing
 #      files, web.sh's help and busy port)
@@ -74,7 +75,7 @@ bash tests/package/package_test.sh build-package build-test
 bash tests/package/reproducible_test.sh build-package
 stage_done 5/6
 
-stage 6/6 "the web page: built with emscripten, then checked in headless Chromium"
+stage 6/6 "the web page: built with emscripten, then checked in Chromium (llvmpipe, SwiftShader) and Firefox"
 OSTREL_WEB_WERROR=ON bash tools/web.sh --build-only
 /usr/bin/python3 tests/web/page_test.py build-web build-test/ostrel-capture build-test/show
 /usr/bin/python3 tests/web/viewer_test.py build-web

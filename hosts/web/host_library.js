@@ -13,6 +13,16 @@ mergeInto(LibraryManager.library, {
     var ctx = Browser.createContext(Module.canvas, true, true, attributes);
     return ctx ? GL.currentContext.handle : 0;
   },
+  // EXT_clip_control, where the browser offers it: the layer turns its
+  // pictures upside down with it (see platform/fixed_gl/fixed_gl.h).
+  web_page_has_clip_control__deps: ['$GL'],
+  web_page_has_clip_control: function () {
+    return GL.currentContext.GLctx.getExtension('EXT_clip_control') ? 1 : 0;
+  },
+  web_page_clip_control__deps: ['$GL'],
+  web_page_clip_control: function (origin, depth) {
+    GL.currentContext.GLctx.getExtension('EXT_clip_control').clipControlEXT(origin, depth);
+  },
   web_page_still_mode: function () { return Module.page.stillMode() ? 1 : 0; },
   web_page_full_screen: function () { Module.page.fullScreen(); },
   web_page_hide_cursor: function () { Module.page.hideCursor(); },

@@ -19,6 +19,8 @@
 
 extern "C" {
 int web_page_create_context(int alpha, int depth, int stencil, int preserve);
+int web_page_has_clip_control();
+void web_page_clip_control(unsigned origin, unsigned depth);
 int web_page_still_mode();
 void web_page_full_screen();
 void web_page_hide_cursor();
@@ -32,12 +34,12 @@ namespace {
 
 using MenuCallback = void (*)(int);
 
-unsigned int display_mode = GLUT_RGBA;
 MenuCallback menu_callback = nullptr;
 
 bool virtual_clock = false;
 std::uint32_t virtual_ticks = 0;
 
+bool frame_shown = true;   // false for the still mode's frames drawn only for their state
 int window_id = 0;   // 0 until the canvas has its context and the layer
 int canvas_width = 0;
 int canvas_height = 0;
@@ -56,21 +58,30 @@ std::uint32_t tick_count()
 }
 
 void glutInit(int*, char**) {}
-void glutInitDisplayMode(unsigned int mode) { display_mode = mode; }
+// The layer's own framebuffer always has the alpha, depth and stencil the
+// show asks for.
+void glutInitDisplayMode(unsigned int) {}
 
 // The canvas's WebGL 2 context, with the fixed-function layer on it. 0 if
 // the browser has no WebGL 2 or the layer cannot be made (said on the
 // console); the page then says it cannot play the show.
 int glutCreateWindow(const char*)
 {
+    // The show draws into the layer's own framebuffer (see web_reshape),
+    // which has the alpha, depth and stencil the display mode asks for: the
+    // canvas needs none of them, so the browser clears no depth or stencil
+    // after each frame and composites the canvas as opaque, with no blending.
     const bool still = web_page_still_mode() != 0;
-    const int context = web_page_create_context((display_mode & GLUT_ALPHA) != 0, (display_mode & GLUT_DEPTH) != 0,
-                                                (display_mode & GLUT_STENCIL) != 0, still);
+    const int context = web_page_create_context(0, 0, 0, still);
     if (context == 0) {
         return 0;
     }
     std::string error;
-    if (!fixed_gl::start(fixed_gl::linked_gles3(), error)) {
+    fixed_gl::Gles3 gl = fixed_gl::linked_gles3();
+    if (web_page_has_clip_control() != 0) {
+        gl.ClipControl = web_page_clip_control;
+    }
+    if (!fixed_gl::start(gl, error)) {
         std::fprintf(stderr, "cannot draw the show on WebGL 2: %s\n", error.c_str());
         return 0;
     }
@@ -97,11 +108,14 @@ void glutAddMenuEntry(const char* label, int value) { web_page_add_menu_entry(la
 void glutAttachMenu(int button) { web_page_attach_menu(button); }
 
 // The browser shows the canvas once the animation frame returns; what it
-// shows must be the whole frame, and opaque.
+// shows must be the whole frame, the right way up, and opaque.
 void glutSwapBuffers()
 {
-    fixed_gl::finish_batch();
-    fixed_gl::make_opaque();
+    if (frame_shown) {
+        fixed_gl::present();
+    } else {
+        fixed_gl::finish_batch();
+    }
 }
 
 void glutMainLoop() { web_page_start_loop(); }
@@ -110,10 +124,16 @@ extern "C" {
 
 EMSCRIPTEN_KEEPALIVE void web_frame() { glut_loop::run_frame(); }
 
+// The canvas is a framebuffer object, which Mesa rasterises the other way
+// up from a window: the layer draws upside down into one of its own the
+// canvas's size, so that Mesa draws the pictures it draws natively.
 EMSCRIPTEN_KEEPALIVE void web_reshape(int width, int height)
 {
     canvas_width = width;
     canvas_height = height;
+    if (window_id != 0 && !fixed_gl::draw_upside_down(width, height)) {
+        std::fprintf(stderr, "cannot make a %dx%d framebuffer to draw the show in\n", width, height);
+    }
     glViewport(0, 0, width, height);
 }
 
@@ -149,12 +169,14 @@ EMSCRIPTEN_KEEPALIVE void web_still_begin()
 EMSCRIPTEN_KEEPALIVE void web_still_frame(std::uint32_t time_ms, int full_view)
 {
     virtual_ticks = time_ms;
+    frame_shown = full_view != 0;
     if (full_view != 0) {
         glViewport(0, 0, canvas_width, canvas_height);
     } else {
         glViewport(0, 0, 1, 1);
     }
     web_frame();
+    frame_shown = true;
 }
 
 // The frame schedule, for the still mode's virtual clock.

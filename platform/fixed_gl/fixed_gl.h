@@ -23,9 +23,23 @@ void stop();
 // before a swap.
 void finish_batch();
 
-// Sets the framebuffer's alpha to 1 everywhere and leaves its colour and
-// every state the show can see as they were. A browser composites a canvas
-// with the page through its alpha, which the show uses only for blending.
-void make_opaque();
+// Mesa rasterises a window's framebuffer (a pbuffer's too) top row first
+// and a framebuffer object bottom row first, so the same triangles reach its
+// rasteriser as mirror images of each other, and near-ties settle the other
+// way: along a cube's outline the face behind can win the depth test by the
+// last bit of depth. A browser's canvas is a framebuffer object. Its host
+// has the layer draw into a framebuffer of the layer's own, upside down, and
+// present() turns each frame the right way up onto framebuffer 0: Mesa then
+// rasterises what it does for the show in a window. Called again whenever
+// the surface changes size; false if the framebuffer cannot be made. The
+// show's viewport, scissor and read-backs keep GL's bottom-up meaning.
+bool draw_upside_down(int width, int height);
+
+// Ends a frame a browser shows: draws the batch, copies the frame the right
+// way up onto framebuffer 0 when drawing upside down, and sets framebuffer
+// 0's alpha to 1 everywhere, leaving every state the show can see as it
+// was. A browser composites a canvas with the page through its alpha, which
+// the show uses only for blending.
+void present();
 
 }  // namespace fixed_gl

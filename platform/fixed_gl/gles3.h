@@ -13,10 +13,19 @@ struct Gles3 {
     void (*AttachShader)(unsigned program, unsigned shader);
     void (*BindAttribLocation)(unsigned program, unsigned index, const char* name);
     void (*BindBuffer)(unsigned target, unsigned buffer);
+    void (*BindFramebuffer)(unsigned target, unsigned framebuffer);
+    void (*BindRenderbuffer)(unsigned target, unsigned renderbuffer);
     void (*BindTexture)(unsigned target, unsigned texture);
     void (*BindVertexArray)(unsigned array);
     void (*BlendFunc)(unsigned sfactor, unsigned dfactor);
+    void (*BlitFramebuffer)(int src_x0, int src_y0, int src_x1, int src_y1, int dst_x0, int dst_y0, int dst_x1,
+                            int dst_y1, unsigned mask, unsigned filter);
     void (*BufferData)(unsigned target, std::ptrdiff_t size, const void* data, unsigned usage);
+    // EXT_clip_control's glClipControlEXT, or nullptr where the context has
+    // no such extension (linked_gles3 leaves it so: a host that finds it
+    // fills it in).
+    void (*ClipControl)(unsigned origin, unsigned depth);
+    unsigned (*CheckFramebufferStatus)(unsigned target);
     void (*Clear)(unsigned mask);
     void (*ClearColor)(float red, float green, float blue, float alpha);
     void (*ColorMask)(unsigned char red, unsigned char green, unsigned char blue, unsigned char alpha);
@@ -24,7 +33,9 @@ struct Gles3 {
     unsigned (*CreateProgram)();
     unsigned (*CreateShader)(unsigned type);
     void (*DeleteBuffers)(int n, const unsigned* buffers);
+    void (*DeleteFramebuffers)(int n, const unsigned* framebuffers);
     void (*DeleteProgram)(unsigned program);
+    void (*DeleteRenderbuffers)(int n, const unsigned* renderbuffers);
     void (*DeleteShader)(unsigned shader);
     void (*DeleteTextures)(int n, const unsigned* textures);
     void (*DeleteVertexArrays)(int n, const unsigned* arrays);
@@ -34,7 +45,11 @@ struct Gles3 {
     void (*EnableVertexAttribArray)(unsigned index);
     void (*Finish)();
     void (*Flush)();
+    void (*FramebufferRenderbuffer)(unsigned target, unsigned attachment, unsigned renderbuffertarget,
+                                    unsigned renderbuffer);
     void (*GenBuffers)(int n, unsigned* buffers);
+    void (*GenFramebuffers)(int n, unsigned* framebuffers);
+    void (*GenRenderbuffers)(int n, unsigned* renderbuffers);
     void (*GenTextures)(int n, unsigned* textures);
     void (*GenVertexArrays)(int n, unsigned* arrays);
     void (*GenerateMipmap)(unsigned target);
@@ -50,6 +65,7 @@ struct Gles3 {
     unsigned char (*IsEnabled)(unsigned cap);
     void (*LinkProgram)(unsigned program);
     void (*PixelStorei)(unsigned pname, int param);
+    void (*RenderbufferStorage)(unsigned target, unsigned internalformat, int width, int height);
     void (*ReadPixels)(int x, int y, int width, int height, unsigned format, unsigned type, void* pixels);
     void (*Scissor)(int x, int y, int width, int height);
     void (*ShaderSource)(unsigned shader, int count, const char* const* string, const int* length);

@@ -14,10 +14,15 @@ Gles3 linked_gles3()
     gl.AttachShader = glAttachShader;
     gl.BindAttribLocation = glBindAttribLocation;
     gl.BindBuffer = glBindBuffer;
+    gl.BindFramebuffer = glBindFramebuffer;
+    gl.BindRenderbuffer = glBindRenderbuffer;
     gl.BindTexture = glBindTexture;
     gl.BindVertexArray = glBindVertexArray;
     gl.BlendFunc = glBlendFunc;
+    gl.BlitFramebuffer = glBlitFramebuffer;
+    gl.CheckFramebufferStatus = glCheckFramebufferStatus;
     gl.BufferData = glBufferData;
+    gl.ClipControl = nullptr;
     gl.Clear = glClear;
     gl.ClearColor = glClearColor;
     gl.ColorMask = glColorMask;
@@ -25,7 +30,9 @@ Gles3 linked_gles3()
     gl.CreateProgram = glCreateProgram;
     gl.CreateShader = glCreateShader;
     gl.DeleteBuffers = glDeleteBuffers;
+    gl.DeleteFramebuffers = glDeleteFramebuffers;
     gl.DeleteProgram = glDeleteProgram;
+    gl.DeleteRenderbuffers = glDeleteRenderbuffers;
     gl.DeleteShader = glDeleteShader;
     gl.DeleteTextures = glDeleteTextures;
     gl.DeleteVertexArrays = glDeleteVertexArrays;
@@ -35,7 +42,10 @@ Gles3 linked_gles3()
     gl.EnableVertexAttribArray = glEnableVertexAttribArray;
     gl.Finish = glFinish;
     gl.Flush = glFlush;
+    gl.FramebufferRenderbuffer = glFramebufferRenderbuffer;
     gl.GenBuffers = glGenBuffers;
+    gl.GenFramebuffers = glGenFramebuffers;
+    gl.GenRenderbuffers = glGenRenderbuffers;
     gl.GenTextures = glGenTextures;
     gl.GenVertexArrays = glGenVertexArrays;
     gl.GenerateMipmap = glGenerateMipmap;
@@ -52,6 +62,7 @@ Gles3 linked_gles3()
     gl.LinkProgram = glLinkProgram;
     gl.PixelStorei = glPixelStorei;
     gl.ReadPixels = glReadPixels;
+    gl.RenderbufferStorage = glRenderbufferStorage;
     gl.Scissor = glScissor;
     gl.ShaderSource = glShaderSource;
     gl.TexImage2D = glTexImage2D;

@@ -1,5 +1,5 @@
 // The GL 1.x calls the show makes, kept as fixed-function state and drawn
-// with one OpenGL ES 3.0 program. Immediate-mode vertices carry the current
+// with OpenGL ES 3.0 programs. Immediate-mode vertices carry the current
 // normal, texture coordinate and colour; each glBegin/glEnd becomes
 // triangles appended to a batch, which is drawn when a call would change
 // what it looks like (a matrix, a material, a blend function...) or when the
@@ -9,7 +9,9 @@
 
 #include <cmath>
 #include <cstddef>
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <unordered_set>
 #include <vector>
 
@@ -22,6 +24,19 @@ namespace fixed_gl {
 // ES 3 names the layer uses beyond those it shares with GL 1.x.
 static const unsigned es_array_buffer = 0x8892;
 static const unsigned es_stream_draw = 0x88E0;
+static const unsigned es_framebuffer = 0x8D40;
+static const unsigned es_read_framebuffer = 0x8CA8;
+static const unsigned es_draw_framebuffer = 0x8CA9;
+static const unsigned es_renderbuffer = 0x8D41;
+static const unsigned es_rgba8 = 0x8058;
+static const unsigned es_depth24_stencil8 = 0x88F0;
+static const unsigned es_color_attachment0 = 0x8CE0;
+static const unsigned es_depth_stencil_attachment = 0x821A;
+static const unsigned es_framebuffer_complete = 0x8CD5;
+static const unsigned es_nearest = 0x2600;
+static const unsigned es_lower_left = 0x8CA1;
+static const unsigned es_upper_left = 0x8CA2;
+static const unsigned es_negative_one_to_one = 0x935E;
 
 static const int matrix_stack_depth = 32;
 static const float max_shininess = 128.0f;
@@ -63,7 +78,8 @@ struct MatrixStack {
 
 struct State {
     Gles3 gl{};
-    Program program;
+    Program programs[variant_count];   // id 0 where no variant is needed
+    unsigned variant = variant_count;    // the program in use; none yet
     unsigned vertex_array = 0;
     unsigned vertex_buffer = 0;
     bool started = false;
@@ -88,7 +104,8 @@ struct State {
     Vertex current{};
     bool in_begin_end = false;
     GLenum primitive_mode = 0;
-    std::vector<Vertex> primitive;   // the vertices since glBegin
+    std::vector<Vertex> primitive;   // a primitive taken out of the batch to be split
+    std::size_t primitive_start = 0;  // where the vertices since glBegin start in the batch
     std::vector<Vertex> batch;       // triangles not yet drawn
 
     // What the program's uniforms no longer match.
@@ -98,6 +115,36 @@ struct State {
 };
 
 static State state;
+
+// The layer's own framebuffer, when a host has it draw upside down (see
+// draw_upside_down): kept apart from the GL 1.x state, which start resets.
+struct Surface {
+    bool upside_down = false;
+    bool upper_left_origin = false;   // turned by clip control, not by the matrix
+    int width = 0;
+    int height = 0;
+    unsigned framebuffer = 0;
+    unsigned colour = 0;
+    unsigned depth_stencil = 0;
+    // The rectangles as the show gave them, bottom row 0.
+    int viewport[4] = {0, 0, 0, 0};
+    int scissor[4] = {0, 0, 0, 0};
+    int pack_alignment = 4;
+};
+
+static Surface surface;
+
+static void delete_framebuffer();
+
+static void delete_programs()
+{
+    for (Program& p : state.programs) {
+        if (p.id != 0) {
+            state.gl.DeleteProgram(p.id);
+        }
+        p = Program();
+    }
+}
 
 static void record_error(GLenum error)
 {
@@ -128,14 +175,17 @@ static void reset_current_vertex()
 static void reset_gl1_state()
 {
     const Gles3 gl = state.gl;
-    const Program program = state.program;
+    Program programs[variant_count];
+    std::copy(std::begin(state.programs), std::end(state.programs), programs);
+    const unsigned variant = state.variant;
     const unsigned vertex_array = state.vertex_array;
     const unsigned vertex_buffer = state.vertex_buffer;
     std::vector<Vertex> primitive = std::move(state.primitive);
     std::vector<Vertex> batch = std::move(state.batch);
     state = State();
     state.gl = gl;
-    state.program = program;
+    std::copy(std::begin(programs), std::end(programs), state.programs);
+    state.variant = variant;
     state.vertex_array = vertex_array;
     state.vertex_buffer = vertex_buffer;
     state.primitive = std::move(primitive);
@@ -154,15 +204,32 @@ static void multiply_array(float* out, const float* a, const float* b)
     }
 }
 
+static const Program& program()
+{
+    return state.programs[state.variant];
+}
+
 static void upload_transform()
 {
     const State& s = state;
+    const Program& p = program();
     const Mat4& modelview = state.modelview.entries[state.modelview.top];
-    const Mat4 mvp = multiply(state.projection.entries[state.projection.top], modelview);
+    Mat4 mvp = multiply(state.projection.entries[state.projection.top], modelview);
+    if (surface.upside_down && !surface.upper_left_origin) {
+        // Clip-space y negated: exact, so the rasteriser sees the very
+        // coordinates a window's mirrored viewport gives it.
+        for (int column = 0; column < 4; ++column) {
+            mvp.m[column * 4 + 1] = -mvp.m[column * 4 + 1];
+        }
+    }
     const Mat3 normals = normal_matrix(modelview);
-    s.gl.UniformMatrix4fv(s.program.mvp, 1, 0, mvp.m);
-    s.gl.UniformMatrix4fv(s.program.modelview, 1, 0, modelview.m);
-    s.gl.UniformMatrix3fv(s.program.normal_matrix, 1, 0, normals.m);
+    s.gl.UniformMatrix4fv(p.mvp, 1, 0, mvp.m);
+    if (p.modelview >= 0) {
+        s.gl.UniformMatrix4fv(p.modelview, 1, 0, modelview.m);
+    }
+    if (p.normal_matrix >= 0) {
+        s.gl.UniformMatrix3fv(p.normal_matrix, 1, 0, normals.m);
+    }
 }
 
 static void normalize3(float v[3])
@@ -183,25 +250,27 @@ static void upload_lighting()
     const State& s = state;
     const Material& m = s.front;
     const Light& l = s.light0;
-    s.gl.Uniform1i(s.program.lighting, s.lighting ? 1 : 0);
+    const Program& p = program();
+    if (!s.lighting) {
+        return;   // the unlit programs have no lighting uniforms
+    }
     float scene[4];
     for (int i = 0; i < 3; ++i) {
         scene[i] = m.emission[i] + m.ambient[i] * model_ambient[i];
     }
     scene[3] = m.diffuse[3];
-    s.gl.Uniform4fv(s.program.scene_color, 1, scene);
+    s.gl.Uniform4fv(p.scene_color, 1, scene);
     float ambient[3] = {0, 0, 0}, diffuse[3] = {0, 0, 0}, specular[3] = {0, 0, 0};
     if (s.light0_enabled) {
         multiply_array(ambient, l.ambient, m.ambient);
         multiply_array(diffuse, l.diffuse, m.diffuse);
         multiply_array(specular, l.specular, m.specular);
     }
-    s.gl.Uniform3fv(s.program.ambient_product, 1, ambient);
-    s.gl.Uniform3fv(s.program.diffuse_product, 1, diffuse);
-    s.gl.Uniform3fv(s.program.specular_product, 1, specular);
-    s.gl.Uniform1f(s.program.shininess, m.shininess);
+    s.gl.Uniform3fv(p.ambient_product, 1, ambient);
+    s.gl.Uniform3fv(p.diffuse_product, 1, diffuse);
+    s.gl.Uniform3fv(p.specular_product, 1, specular);
+    s.gl.Uniform1f(p.shininess, m.shininess);
     const bool positional = l.position[3] != 0.0f;
-    s.gl.Uniform1i(s.program.light_positional, positional ? 1 : 0);
     float position[4] = {l.position[0], l.position[1], l.position[2], l.position[3]};
     float half[3] = {0.0f, 0.0f, 1.0f};
     if (positional) {
@@ -215,23 +284,40 @@ static void upload_lighting()
         half[2] = position[2] + 1.0f;
         normalize3(half);
     }
-    s.gl.Uniform4fv(s.program.light_position, 1, position);
-    s.gl.Uniform3fv(s.program.half_vector, 1, half);
+    s.gl.Uniform4fv(p.light_position, 1, position);
+    s.gl.Uniform3fv(p.half_vector, 1, half);
 }
 
-// GL 1.x draws texture object 0 as incomplete, that is untextured.
-static void upload_texturing()
+// The program for the state in force, in use, with every uniform to be
+// given again when it changes. GL 1.x draws texture object 0 as
+// incomplete, that is untextured.
+static void use_program()
 {
-    const bool texturing = state.texture_2d && state.bound_texture != 0;
-    state.gl.Uniform1i(state.program.texturing, texturing ? 1 : 0);
+    State& s = state;
+    const bool texturing = s.texture_2d && s.bound_texture != 0;
+    const unsigned variant = variant_for(s.lighting, s.light0.position[3] != 0.0f, texturing);
+    if (variant == s.variant) {
+        return;
+    }
+    s.variant = variant;
+    s.gl.UseProgram(s.programs[variant].id);
+    s.transform_dirty = true;
+    s.lighting_dirty = true;
 }
 
 static void draw_batch()
 {
     State& s = state;
+    if (s.in_begin_end) {
+        return;   // the batch ends in a primitive not yet complete
+    }
     if (s.batch.empty() || !s.started) {
         s.batch.clear();
         return;
+    }
+    if (s.texturing_dirty || s.lighting_dirty) {
+        use_program();
+        s.texturing_dirty = false;
     }
     if (s.transform_dirty) {
         upload_transform();
@@ -240,10 +326,6 @@ static void draw_batch()
     if (s.lighting_dirty) {
         upload_lighting();
         s.lighting_dirty = false;
-    }
-    if (s.texturing_dirty) {
-        upload_texturing();
-        s.texturing_dirty = false;
     }
     s.gl.BufferData(es_array_buffer, static_cast<std::ptrdiff_t>(s.batch.size() * sizeof(Vertex)), s.batch.data(),
                     es_stream_draw);
@@ -417,8 +499,12 @@ static float* material_values(Material& material, GLenum pname, std::size_t& cou
 bool start(const Gles3& gl, std::string& error)
 {
     state.gl = gl;
-    if (!build_program(gl, state.program, error)) {
-        return false;
+    for (unsigned v = 0; v < variant_count; ++v) {
+        const bool needed = (v & variant_positional) == 0 || (v & variant_lighting) != 0;
+        if (needed && !build_program(gl, v, state.programs[v], error)) {
+            delete_programs();
+            return false;
+        }
     }
     gl.GenVertexArrays(1, &state.vertex_array);
     gl.BindVertexArray(state.vertex_array);
@@ -436,8 +522,10 @@ bool start(const Gles3& gl, std::string& error)
     for (unsigned a : {attribute_position, attribute_normal, attribute_texcoord, attribute_color}) {
         gl.EnableVertexAttribArray(a);
     }
-    gl.UseProgram(state.program.id);
-    gl.Uniform1i(state.program.texture, 0);
+    state.variant = variant_count;
+    // The rectangles start as the context's, the size of its surface.
+    gl.GetIntegerv(GL_VIEWPORT, surface.viewport);
+    gl.GetIntegerv(GL_SCISSOR_BOX, surface.scissor);
     reset_gl1_state();
     state.started = true;
     return true;
@@ -449,9 +537,11 @@ void stop()
         return;
     }
     state.batch.clear();
+    delete_framebuffer();
+    surface = Surface();
     state.gl.DeleteBuffers(1, &state.vertex_buffer);
     state.gl.DeleteVertexArrays(1, &state.vertex_array);
-    state.gl.DeleteProgram(state.program.id);
+    delete_programs();
     state.started = false;
 }
 
@@ -460,18 +550,122 @@ void finish_batch()
     draw_batch();
 }
 
-void make_opaque()
+// A rectangle of the show's (bottom row 0) where it lies in the framebuffer
+// drawn to: mirrored top to bottom when that is drawn upside down.
+static void place_rectangle(const int given[4], int placed[4])
+{
+    placed[0] = given[0];
+    placed[1] = surface.upside_down ? surface.height - given[1] - given[3] : given[1];
+    placed[2] = given[2];
+    placed[3] = given[3];
+}
+
+static void apply_viewport()
+{
+    int r[4];
+    place_rectangle(surface.viewport, r);
+    state.gl.Viewport(r[0], r[1], r[2], r[3]);
+}
+
+static void apply_scissor()
+{
+    int r[4];
+    place_rectangle(surface.scissor, r);
+    state.gl.Scissor(r[0], r[1], r[2], r[3]);
+}
+
+static void delete_framebuffer()
+{
+    const Gles3& gl = state.gl;
+    if (surface.upper_left_origin) {
+        gl.ClipControl(es_lower_left, es_negative_one_to_one);
+        surface.upper_left_origin = false;
+    }
+    if (surface.framebuffer != 0) {
+        gl.BindFramebuffer(es_framebuffer, 0);
+        gl.DeleteFramebuffers(1, &surface.framebuffer);
+        gl.DeleteRenderbuffers(1, &surface.colour);
+        gl.DeleteRenderbuffers(1, &surface.depth_stencil);
+    }
+    surface.framebuffer = surface.colour = surface.depth_stencil = 0;
+}
+
+bool draw_upside_down(int width, int height)
+{
+    if (!state.started || width <= 0 || height <= 0) {
+        return false;
+    }
+    draw_batch();
+    const Gles3& gl = state.gl;
+    if (surface.framebuffer == 0) {
+        gl.GenFramebuffers(1, &surface.framebuffer);
+        gl.GenRenderbuffers(1, &surface.colour);
+        gl.GenRenderbuffers(1, &surface.depth_stencil);
+    }
+    if (width != surface.width || height != surface.height) {
+        gl.BindRenderbuffer(es_renderbuffer, surface.colour);
+        gl.RenderbufferStorage(es_renderbuffer, es_rgba8, width, height);
+        gl.BindRenderbuffer(es_renderbuffer, surface.depth_stencil);
+        gl.RenderbufferStorage(es_renderbuffer, es_depth24_stencil8, width, height);
+        gl.BindRenderbuffer(es_renderbuffer, 0);
+    }
+    gl.BindFramebuffer(es_framebuffer, surface.framebuffer);
+    gl.FramebufferRenderbuffer(es_framebuffer, es_color_attachment0, es_renderbuffer, surface.colour);
+    gl.FramebufferRenderbuffer(es_framebuffer, es_depth_stencil_attachment, es_renderbuffer, surface.depth_stencil);
+    if (gl.CheckFramebufferStatus(es_framebuffer) != es_framebuffer_complete) {
+        delete_framebuffer();
+        surface.upside_down = false;
+        state.transform_dirty = true;
+        surface.width = surface.height = 0;
+        return false;
+    }
+    // With clip control the origin moves to the upper left: the same
+    // coordinates, and Mesa also settles a pixel centre exactly on a
+    // horizontal edge as it does in a window. The negated matrix cannot.
+    if (gl.ClipControl != nullptr && !surface.upper_left_origin) {
+        gl.ClipControl(es_upper_left, es_negative_one_to_one);
+        surface.upper_left_origin = true;
+    }
+    surface.upside_down = true;
+    surface.width = width;
+    surface.height = height;
+    apply_viewport();
+    apply_scissor();
+    state.transform_dirty = true;
+    return true;
+}
+
+void present()
 {
     if (!state.started) {
         return;
     }
     draw_batch();
     const Gles3& gl = state.gl;
+    // Neither the copy nor the clear may be cut short by the show's scissor.
+    const bool scissor = gl.IsEnabled(GL_SCISSOR_TEST) != 0;
+    if (scissor) {
+        gl.Disable(GL_SCISSOR_TEST);
+    }
+    if (surface.upside_down) {
+        const int w = surface.width;
+        const int h = surface.height;
+        gl.BindFramebuffer(es_read_framebuffer, surface.framebuffer);
+        gl.BindFramebuffer(es_draw_framebuffer, 0);
+        gl.BlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, es_nearest);
+        gl.BindFramebuffer(es_framebuffer, 0);
+    }
     gl.ColorMask(0, 0, 0, 1);
     gl.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     gl.Clear(GL_COLOR_BUFFER_BIT);
     gl.ColorMask(1, 1, 1, 1);
     gl.ClearColor(state.clear_color[0], state.clear_color[1], state.clear_color[2], state.clear_color[3]);
+    if (surface.upside_down) {
+        gl.BindFramebuffer(es_framebuffer, surface.framebuffer);
+    }
+    if (scissor) {
+        gl.Enable(GL_SCISSOR_TEST);
+    }
 }
 
 }  // namespace fixed_gl
@@ -498,7 +692,7 @@ void glBegin(GLenum mode)
     }
     state.in_begin_end = true;
     state.primitive_mode = mode;
-    state.primitive.clear();
+    state.primitive_start = state.batch.size();
 }
 
 void glEnd()
@@ -508,6 +702,22 @@ void glEnd()
         return;
     }
     state.in_begin_end = false;
+    // The vertices went straight into the batch: a triangle list, or a
+    // polygon or fan of three (each of the blob's 8 192 triangles), stays
+    // where it is; anything else is taken out and split into triangles.
+    std::vector<fixed_gl::Vertex>& batch = state.batch;
+    const std::size_t start = state.primitive_start;
+    const std::size_t n = batch.size() - start;
+    const GLenum mode = state.primitive_mode;
+    if (mode == GL_TRIANGLES) {
+        batch.resize(start + n / 3 * 3);   // GL draws no incomplete triangle
+        return;
+    }
+    if (n == 3 && (mode == GL_POLYGON || mode == GL_TRIANGLE_FAN || mode == GL_TRIANGLE_STRIP)) {
+        return;
+    }
+    state.primitive.assign(batch.begin() + static_cast<std::ptrdiff_t>(start), batch.end());
+    batch.resize(start);
     fixed_gl::append_primitive();
     state.primitive.clear();
 }
@@ -521,7 +731,7 @@ void glVertex3f(GLfloat x, GLfloat y, GLfloat z)
     v.position[0] = x;
     v.position[1] = y;
     v.position[2] = z;
-    state.primitive.push_back(v);
+    state.batch.push_back(v);
 }
 
 void glVertex3fv(const GLfloat* v) { glVertex3f(v[0], v[1], v[2]); }
@@ -861,14 +1071,18 @@ void glClearColor(GLclampf red, GLclampf green, GLclampf blue, GLclampf alpha)
 void glViewport(GLint x, GLint y, GLsizei width, GLsizei height)
 {
     if (fixed_gl::before_change() && state.started) {
-        state.gl.Viewport(x, y, width, height);
+        const int given[4] = {x, y, width, height};
+        std::memcpy(fixed_gl::surface.viewport, given, sizeof given);
+        fixed_gl::apply_viewport();
     }
 }
 
 void glScissor(GLint x, GLint y, GLsizei width, GLsizei height)
 {
     if (fixed_gl::before_change() && state.started) {
-        state.gl.Scissor(x, y, width, height);
+        const int given[4] = {x, y, width, height};
+        std::memcpy(fixed_gl::surface.scissor, given, sizeof given);
+        fixed_gl::apply_scissor();
     }
 }
 
@@ -918,12 +1132,22 @@ void glGetIntegerv(GLenum pname, GLint* params)
     case GL_TEXTURE_BINDING_2D:
         params[0] = static_cast<GLint>(state.bound_texture);
         return;
-    default:
-        if (state.started) {
-            state.gl.GetIntegerv(pname, params);
+    case GL_VIEWPORT:
+    case GL_SCISSOR_BOX:
+        if (fixed_gl::surface.upside_down) {
+            std::memcpy(params, pname == GL_VIEWPORT ? fixed_gl::surface.viewport : fixed_gl::surface.scissor,
+                        4 * sizeof(GLint));
+            return;
         }
+        break;
+    default:
+        break;
+    }
+    if (state.started) {
+        state.gl.GetIntegerv(pname, params);
     }
 }
+
 
 void glGetFloatv(GLenum pname, GLfloat* params)
 {
@@ -970,14 +1194,46 @@ const GLubyte* glGetString(GLenum name)
 void glPixelStorei(GLenum pname, GLint param)
 {
     if (fixed_gl::outside_begin_end() && state.started) {
+        if (pname == GL_PACK_ALIGNMENT && (param == 1 || param == 2 || param == 4 || param == 8)) {
+            fixed_gl::surface.pack_alignment = param;
+        }
         state.gl.PixelStorei(pname, param);
     }
 }
 
+// Drawn upside down, the rows are read from the mirrored rectangle and put
+// back in GL's order, bottom row first; RGBA bytes only, which is all the
+// show and its hosts read.
 void glReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, GLvoid* pixels)
 {
-    if (fixed_gl::before_change() && state.started) {
+    if (!fixed_gl::before_change() || !state.started) {
+        return;
+    }
+    fixed_gl::Surface& surface = fixed_gl::surface;
+    if (!surface.upside_down) {
         state.gl.ReadPixels(x, y, width, height, format, type, pixels);
+        return;
+    }
+    if (format != GL_RGBA || type != GL_UNSIGNED_BYTE) {
+        fixed_gl::record_error(GL_INVALID_OPERATION);
+        return;
+    }
+    if (width <= 0 || height <= 0) {
+        state.gl.ReadPixels(x, y, width, height, format, type, pixels);
+        return;
+    }
+    state.gl.ReadPixels(x, surface.height - y - height, width, height, format, type, pixels);
+    const std::size_t alignment = static_cast<std::size_t>(surface.pack_alignment);
+    const std::size_t row = (static_cast<std::size_t>(width) * 4 + alignment - 1) / alignment * alignment;
+    const std::size_t used = static_cast<std::size_t>(width) * 4;
+    std::vector<unsigned char> line(used);
+    unsigned char* bytes = static_cast<unsigned char*>(pixels);
+    for (GLsizei i = 0; i < height / 2; ++i) {
+        unsigned char* top = bytes + row * static_cast<std::size_t>(i);
+        unsigned char* bottom = bytes + row * static_cast<std::size_t>(height - 1 - i);
+        std::memcpy(line.data(), top, used);
+        std::memcpy(top, bottom, used);
+        std::memcpy(bottom, line.data(), used);
     }
 }
 

@@ -18,17 +18,16 @@ static const unsigned gl_info_log_length = 0x8B84;
 // with the normal used as given (no GL_NORMALIZE: its length scales the
 // result), summed in that order and clamped per vertex. The products are
 // made once on the CPU, as fixed-function implementations do.
-static const char* const vertex_source = R"(#version 300 es
+static const char* const vertex_source = R"(
 precision highp float;
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec2 a_texcoord;
 layout(location = 3) in vec4 a_color;
 uniform mat4 u_mvp;
+#if LIGHTING
 uniform mat4 u_modelview;
 uniform mat3 u_normal_matrix;
-uniform bool u_lighting;
-uniform bool u_light_positional;
 uniform vec4 u_light_position;   // eye space; a unit direction when directional
 uniform vec3 u_half_vector;      // directional only
 uniform vec4 u_scene_color;      // emission + ambient * model ambient; alpha: diffuse
@@ -36,28 +35,30 @@ uniform vec3 u_ambient_product;
 uniform vec3 u_diffuse_product;
 uniform vec3 u_specular_product;
 uniform float u_shininess;
+#endif
 out vec4 v_color;
+#if TEXTURING
 out vec2 v_texcoord;
+#endif
 void main()
 {
     vec4 position = vec4(a_position, 1.0);
     gl_Position = u_mvp * position;
+#if TEXTURING
     v_texcoord = a_texcoord;
-    if (!u_lighting) {
-        v_color = clamp(a_color, 0.0, 1.0);
-        return;
-    }
+#endif
+#if !LIGHTING
+    v_color = clamp(a_color, 0.0, 1.0);
+#else
     vec3 n = u_normal_matrix * a_normal;
-    vec3 vp;
-    vec3 h;
-    if (u_light_positional) {
-        vec4 eye = u_modelview * position;
-        vp = normalize(u_light_position.xyz - eye.xyz);
-        h = normalize(vp + vec3(0.0, 0.0, 1.0));
-    } else {
-        vp = u_light_position.xyz;
-        h = u_half_vector;
-    }
+#if POSITIONAL
+    vec4 eye = u_modelview * position;
+    vec3 vp = normalize(u_light_position.xyz - eye.xyz);
+    vec3 h = normalize(vp + vec3(0.0, 0.0, 1.0));
+#else
+    vec3 vp = u_light_position.xyz;
+    vec3 h = u_half_vector;
+#endif
     float nl = dot(n, vp);
     float nh = dot(n, h);
     float diffuse = max(nl, 0.0);
@@ -69,21 +70,37 @@ void main()
     c = diffuse * u_diffuse_product + c;
     c = specular * u_specular_product + c;
     v_color = vec4(clamp(c, 0.0, 1.0), clamp(u_scene_color.a, 0.0, 1.0));
+#endif
 }
 )";
 
-static const char* const fragment_source = R"(#version 300 es
+static const char* const fragment_source = R"(
 precision highp float;
-uniform bool u_texturing;
-uniform sampler2D u_texture;
 in vec4 v_color;
+#if TEXTURING
+uniform sampler2D u_texture;
 in vec2 v_texcoord;
+#endif
 out vec4 fragment;
 void main()
 {
-    fragment = u_texturing ? v_color * texture(u_texture, v_texcoord) : v_color;
+#if TEXTURING
+    fragment = v_color * texture(u_texture, v_texcoord);
+#else
+    fragment = v_color;
+#endif
 }
 )";
+
+// The variant's switches, after the version line GLSL wants first.
+static std::string specialised(const char* body, unsigned variant)
+{
+    std::string source = "#version 300 es\n";
+    source += (variant & variant_lighting) != 0 ? "#define LIGHTING 1\n" : "#define LIGHTING 0\n";
+    source += (variant & variant_positional) != 0 ? "#define POSITIONAL 1\n" : "#define POSITIONAL 0\n";
+    source += (variant & variant_texturing) != 0 ? "#define TEXTURING 1\n" : "#define TEXTURING 0\n";
+    return source + body;
+}
 
 static std::string shader_log(const Gles3& gl, unsigned shader)
 {
@@ -109,13 +126,15 @@ static unsigned compile(const Gles3& gl, unsigned type, const char* source, std:
     return shader;
 }
 
-bool build_program(const Gles3& gl, Program& program, std::string& error)
+bool build_program(const Gles3& gl, unsigned variant, Program& program, std::string& error)
 {
-    const unsigned vertex = compile(gl, gl_vertex_shader, vertex_source, error);
+    const std::string vertex_text = specialised(vertex_source, variant);
+    const std::string fragment_text = specialised(fragment_source, variant);
+    const unsigned vertex = compile(gl, gl_vertex_shader, vertex_text.c_str(), error);
     if (vertex == 0) {
         return false;
     }
-    const unsigned fragment = compile(gl, gl_fragment_shader, fragment_source, error);
+    const unsigned fragment = compile(gl, gl_fragment_shader, fragment_text.c_str(), error);
     if (fragment == 0) {
         gl.DeleteShader(vertex);
         return false;
@@ -141,8 +160,6 @@ bool build_program(const Gles3& gl, Program& program, std::string& error)
     program.mvp = gl.GetUniformLocation(id, "u_mvp");
     program.modelview = gl.GetUniformLocation(id, "u_modelview");
     program.normal_matrix = gl.GetUniformLocation(id, "u_normal_matrix");
-    program.lighting = gl.GetUniformLocation(id, "u_lighting");
-    program.light_positional = gl.GetUniformLocation(id, "u_light_positional");
     program.light_position = gl.GetUniformLocation(id, "u_light_position");
     program.half_vector = gl.GetUniformLocation(id, "u_half_vector");
     program.scene_color = gl.GetUniformLocation(id, "u_scene_color");
@@ -150,8 +167,11 @@ bool build_program(const Gles3& gl, Program& program, std::string& error)
     program.diffuse_product = gl.GetUniformLocation(id, "u_diffuse_product");
     program.specular_product = gl.GetUniformLocation(id, "u_specular_product");
     program.shininess = gl.GetUniformLocation(id, "u_shininess");
-    program.texturing = gl.GetUniformLocation(id, "u_texturing");
     program.texture = gl.GetUniformLocation(id, "u_texture");
+    if (program.texture >= 0) {
+        gl.UseProgram(id);
+        gl.Uniform1i(program.texture, 0);
+    }
     return true;
 }
 

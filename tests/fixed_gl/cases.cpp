@@ -429,6 +429,65 @@ void front_and_back_materials(int w, int h)
     cube(0.7f);
 }
 
+// The spinning cube's way: many cubes turned about one slanted axis, lit by
+// a light at the eye with no ambient of its own, no face culled. Along every
+// outline the face behind meets the face in front at almost the same depth,
+// and which wins shows as a dark fringe. Drawn in a viewport and a scissor
+// box off the centre, whose placement matters when the layer draws upside
+// down.
+void cube_outlines(int w, int h)
+{
+    begin(w, h);
+    glClearColor(1.0f, 1.0f, 1.0f, 0.5f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const float black[4] = {0, 0, 0, 1};
+    glLightfv(GL_LIGHT0, GL_AMBIENT, black);
+    set_colours(GL_FRONT, amber, 20.0f);
+    glViewport(7, 5, w - 20, h - 12);
+    glScissor(3, 9, w - 9, h - 20);
+    glEnable(GL_SCISSOR_TEST);
+    glClearColor(0.95f, 0.95f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glTranslatef(0.0f, 0.0f, -70.0f);
+    for (int i = 0; i < 6; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            glPushMatrix();
+            glTranslatef(9.0f * static_cast<float>(i) - 22.5f, 9.0f * static_cast<float>(j) - 13.5f, 0.0f);
+            glRotatef(17.0f + 23.7f * static_cast<float>(i * 4 + j), 0.5f, 0.2f, 1.0f);
+            cube(2.0f + 0.35f * static_cast<float>((i + j) % 3));
+            glPopMatrix();
+        }
+    }
+    glDisable(GL_SCISSOR_TEST);
+}
+
+// Unlit bands whose edges run exactly through pixel centres: GL's fill
+// rule alone decides which band owns each of those rows and columns.
+void edges_through_pixel_centres(int w, int h)
+{
+    begin(w, h);
+    glDisable(GL_LIGHTING);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    const float rows[4] = {20.5f, 61.5f, 90.5f, 131.5f};
+    const float colours[3][3] = {{0.9f, 0.2f, 0.1f}, {0.1f, 0.7f, 0.3f}, {0.2f, 0.3f, 0.9f}};
+    const float left = 30.5f * 2.0f / static_cast<float>(w) - 1.0f;
+    const float right = 170.5f * 2.0f / static_cast<float>(w) - 1.0f;
+    glBegin(GL_QUADS);
+    for (int band = 0; band < 3; ++band) {
+        const float bottom = rows[band] * 2.0f / static_cast<float>(h) - 1.0f;
+        const float top = rows[band + 1] * 2.0f / static_cast<float>(h) - 1.0f;
+        glColor3f(colours[band][0], colours[band][1], colours[band][2]);
+        glVertex3f(left, bottom, 0.0f);
+        glVertex3f(right, bottom, 0.0f);
+        glVertex3f(right, top, 0.0f);
+        glVertex3f(left, top, 0.0f);
+    }
+    glEnd();
+}
+
 }  // namespace
 
 const fixed_gl_cases::Case cases[] = {
@@ -448,6 +507,8 @@ const fixed_gl_cases::Case cases[] = {
     {"texture_zero_draws_untextured", texture_zero_draws_untextured},
     {"matrix_stack_lattice", matrix_stack_lattice},
     {"front_and_back_materials", front_and_back_materials},
+    {"cube_outlines", cube_outlines},
+    {"edges_through_pixel_centres", edges_through_pixel_centres},
 };
 const int case_count = static_cast<int>(sizeof cases / sizeof cases[0]);
 
@@ -571,6 +632,18 @@ std::vector<float> errors_raised()
     return errors;
 }
 
+// The viewport and scissor box read back as they were given, whichever way
+// up the layer draws.
+std::vector<float> viewport_and_scissor()
+{
+    glViewport(3, 5, 120, 90);
+    glScissor(10, 20, 30, 40);
+    GLint box[8] = {};
+    glGetIntegerv(GL_VIEWPORT, box);
+    glGetIntegerv(GL_SCISSOR_BOX, box + 4);
+    return std::vector<float>(box, box + 8);
+}
+
 }  // namespace
 
 const fixed_gl_cases::Query queries[] = {
@@ -580,6 +653,7 @@ const fixed_gl_cases::Query queries[] = {
     {"materials_front_and_back", materials_front_and_back},
     {"current_vertex_values", current_vertex_values},
     {"errors_raised", errors_raised},
+    {"viewport_and_scissor", viewport_and_scissor},
 };
 const int query_count = static_cast<int>(sizeof queries / sizeof queries[0]);
 

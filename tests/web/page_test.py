@@ -1,13 +1,17 @@
 #!/usr/bin/env python3
-"""The web page in headless Chromium, driven over the DevTools protocol.
+"""The web page in three browsers (tests/web/browser.py): Chromium on Mesa's
+llvmpipe, Firefox ESR on llvmpipe under an Xvfb of its own, Chromium on
+SwiftShader.
 
-  page_test.py SITE CAPTURE SHOW_DIR
+  page_test.py SITE CAPTURE SHOW_DIR [--backends llvmpipe,firefox,swiftshader]
 
 SITE is the built page (build-web/), CAPTURE the native ostrel-capture and
 SHOW_DIR the show's images and music it reads. Checks, each reported:
-  - one frame inside every scene, drawn by the page's still mode at 640x480,
-    against ostrel-capture's frame at the same time: RGB RMSE (0-255) below
-    the bound, and every pixel opaque;
+  - in every back end, three frames inside every scene, drawn by the page's
+    still mode at 640x480, against ostrel-capture's frames at the same
+    times: RGB RMSE (0-255) within the back end's bound, and every pixel
+    opaque; the back ends run side by side;
+and in Chromium on llvmpipe:
   - the show started from its card plays with its music and no console or
     GL error, and Escape or the menu's "Exit" end it: frames and music stop
     and the page says so; the outro's time-out ends it, its exit caught;
@@ -15,37 +19,57 @@ SHOW_DIR the show's images and music it reads. Checks, each reported:
     missing or undecodable music leaves the show silent with no error.
 Exit status 1 if any check fails.
 """
+import argparse
 import base64
 import os
 import subprocess
 import sys
 import tempfile
+import threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser import Browser, Site, scene_middles  # noqa: E402
+from browser import BACKENDS, Browser, Site, open_backend, scene_windows  # noqa: E402
 
 WIDTH, HEIGHT = 640, 480
 SHOW_END_FRAME_MS = 225017   # the first frame past 225 s on the 60-fps clock
+MOMENTS = (0.2, 0.5, 0.8)    # where in each scene's window its frames are taken
 
-# Largest RGB RMSE (0-255) each scene's frame may differ from the capture's,
-# about 1.5 times what was measured here (SwiftShader against llvmpipe):
-# intro 0.3, tunnel A 22.5, spinning cube 4.2, cube lattice 2.7, sliding
-# puzzle 0.4, tunnel B 0.7, blobs 1.2, outro 0.3. The geometry matches; what
-# differs is which texture level the two rasterisers choose on slanted
-# panels, which shows most on tunnel A's thin-lined panels (the same GL
-# layer on llvmpipe comes within 0.2 of the capture there).
-RMSE_BOUND = {"intro": 2.0, "tunnel A": 35.0, "spinning cube": 6.0, "cube lattice": 4.0,
-              "sliding puzzle": 2.0, "tunnel B": 2.0, "blobs": 2.5, "outro": 2.0}
-# A scene of the table not measured yet is held to this bound until it is.
-UNMEASURED_RMSE_BOUND = 6.0
+# Largest RGB RMSE (0-255) a frame may differ from the capture's, per back
+# end and scene. On llvmpipe, the native capture's rasteriser, the page
+# draws what the capture draws: measured 0.00-0.25 (Chromium) and
+# 0.00-0.17 (Firefox), held to 1 everywhere.
+LLVMPIPE_BOUND = 1.0
+RMSE_BOUND = {
+    "llvmpipe": {},
+    "firefox": {
+        # Firefox offers no EXT_clip_control, so the layer turns its pictures
+        # upside down by the matrix alone, and Mesa then settles a pixel
+        # centre lying exactly on a horizontal edge the other way from a
+        # window. The lattice's cubes stand square to the screen until the
+        # camera turns: measured 1.15 at 90.6 s (one row along a cube edge),
+        # 0.005 once it turns.
+        "cube lattice": 1.7,
+    },
+    # SwiftShader is another rasteriser: it picks other texture levels on
+    # slanted panels, settles cube outlines and tile edges its own way, and
+    # drops tunnel A's panel lines seen edge-on and the haze between them
+    # (docs/gl-layer.md shows it). Bounds about 1.5 times the largest of
+    # the three frames measured here: intro 0.32, tunnel A 32.8, spinning
+    # cube 5.1, cube lattice 3.9, sliding puzzle 0.65, tunnel B 0.70, blobs
+    # 1.24, outro 0.44.
+    "swiftshader": {"intro": 1.0, "tunnel A": 50.0, "spinning cube": 7.5, "cube lattice": 6.0,
+                    "sliding puzzle": 1.0, "tunnel B": 1.1, "blobs": 2.0, "outro": 1.0},
+}
 
 failures = []
+print_lock = threading.Lock()
 
 
 def check(ok, what):
-    print(("ok    " if ok else "FAIL  ") + what, flush=True)
-    if not ok:
-        failures.append(what)
+    with print_lock:
+        print(("ok    " if ok else "FAIL  ") + what, flush=True)
+        if not ok:
+            failures.append(what)
     return ok
 
 
@@ -59,50 +83,83 @@ def rgba_of_png(data):
 
 def rgb_rmse(a, b):
     total = 0
-    for i in range(0, len(a), 4):
-        for c in range(3):
-            d = a[i + c] - b[i + c]
-            total += d * d
+    for c in range(3):
+        total += sum((x - y) * (x - y) for x, y in zip(a[c::4], b[c::4]))
     return (total / (len(a) // 4 * 3)) ** 0.5
 
 
-def page_frames_against_capture(browser, site, capture, show_dir, scenes):
-    names = [name for name, _ in scenes]
-    stale = [name for name in RMSE_BOUND if name not in names]
-    check(not stale, "every measured bound names a scene of the show %s" % stale)
-    times = [t for _, t in scenes]
+def moments(windows):
+    """(scene, ms) of the frames compared: MOMENTS of each scene's window."""
+    return [(name, int(start + (end - start) * f)) for name, start, end in windows for f in MOMENTS]
+
+
+def capture_frames(capture, show_dir, times):
     with tempfile.TemporaryDirectory() as out:
         subprocess.run([capture, "-q", "-C", show_dir, "--size", "%dx%d" % (WIDTH, HEIGHT), "--dir", out]
                        + [a for t in times for a in ("--frame", "%.3f" % (t / 1000))], check=True,
                        stdout=subprocess.DEVNULL)
-        native = {t: rgba_of_png(open(os.path.join(out, "at-%06dms.png" % t), "rb").read()) for t in times}
-    browser.open(site.url + "index.html?still=%d&size=%dx%d" % (times[0], WIDTH, HEIGHT))
-    first = True
-    print("scene            time ms   RGB RMSE")
-    for name, t in scenes:
-        if first:
-            drawn = browser.wait_for("document.title !== 'ostrel'", 900) and browser.evaluate("document.title") == 'done'
-            first = False
-        else:
-            drawn = browser.evaluate("ostrel.stillTo(%d)" % t, await_promise=True)
-        if not check(drawn, "the page drew its still at %d ms (%s)" % (t, name)):
-            return
-        url = browser.evaluate("document.getElementById('canvas').toDataURL('image/png')")
-        page = rgba_of_png(base64.b64decode(url.split(",", 1)[1]))
-        if not check(len(page) == len(native[t]) == WIDTH * HEIGHT * 4, "%s: both frames are %dx%d" % (name, WIDTH, HEIGHT)):
-            continue
-        rmse = rgb_rmse(page, native[t])
-        print("%-16s %7d   %6.2f" % (name, t, rmse))
-        bound = RMSE_BOUND.get(name, UNMEASURED_RMSE_BOUND)
-        check(rmse < bound, "%s: RGB RMSE %.2f below %.1f" % (name, rmse, bound))
-        check(all(a == 255 for a in page[3::4]), "%s: every pixel of the still is opaque" % name)
-    check(browser.evaluate("Module._web_gl_error()") == 0, "no GL error after the stills")
-    # On past the end: the first frame after 225 s is the outro's time-out.
-    drawn = browser.evaluate("ostrel.stillTo(%d)" % SHOW_END_FRAME_MS, await_promise=True)
-    check(not drawn and browser.evaluate("document.title") == "ended",
-          "the outro's time-out ends the show on the page, its exit caught")
-    errors = [text for level, text in browser.console() if level == "error"]
-    check(not errors, "no console error in still mode %s" % errors)
+        return {t: rgba_of_png(open(os.path.join(out, "at-%06dms.png" % t), "rb").read()) for t in times}
+
+
+def page_frames_against_capture(backend, site, native, frames):
+    """One pass of the still mode through the show in one back end; every
+    line it reports is prefixed with the back end's name."""
+    bounds = RMSE_BOUND[backend]
+    lines = []
+    try:
+        with open_backend(backend) as browser:
+            lines.append("%s: %s, WebGL on %s" % (backend, browser.version(), browser.renderer()))
+            browser.open(site.url + "index.html?still=%d&size=%dx%d" % (frames[0][1], WIDTH, HEIGHT))
+            first = True
+            for name, t in frames:
+                if first:
+                    drawn = (browser.wait_for("document.title !== 'ostrel'", 900)
+                             and browser.evaluate("document.title") == "done")
+                    first = False
+                else:
+                    drawn = browser.evaluate("ostrel.stillTo(%d)" % t, await_promise=True)
+                if not check(drawn, "%s: the page drew its still at %d ms (%s)" % (backend, t, name)):
+                    return
+                url = browser.evaluate("document.getElementById('canvas').toDataURL('image/png')")
+                page = rgba_of_png(base64.b64decode(url.split(",", 1)[1]))
+                if not check(len(page) == len(native[t]) == WIDTH * HEIGHT * 4,
+                             "%s: %s: both frames are %dx%d" % (backend, name, WIDTH, HEIGHT)):
+                    continue
+                rmse = rgb_rmse(page, native[t])
+                bound = bounds.get(name, LLVMPIPE_BOUND)
+                lines.append("%s: %-16s %7d ms  RGB RMSE %6.3f" % (backend, name, t, rmse))
+                check(rmse <= bound, "%s: %s at %d ms: RGB RMSE %.3f within %.1f" % (backend, name, t, rmse, bound))
+                check(all(a == 255 for a in page[3::4]),
+                      "%s: %s at %d ms: every pixel of the still is opaque" % (backend, name, t))
+            check(browser.evaluate("Module._web_gl_error()") == 0, "%s: no GL error after the stills" % backend)
+            # On past the end: the first frame after 225 s is the outro's time-out.
+            drawn = browser.evaluate("ostrel.stillTo(%d)" % SHOW_END_FRAME_MS, await_promise=True)
+            check(not drawn and browser.evaluate("document.title") == "ended",
+                  "%s: the outro's time-out ends the show on the page, its exit caught" % backend)
+            if isinstance(browser, Browser):   # Marionette reports no console
+                errors = [text for level, text in browser.console() if level == "error"]
+                check(not errors, "%s: no console error in still mode %s" % (backend, errors))
+    except Exception as e:   # a browser that cannot start or answer fails its own checks only
+        check(False, "%s: %s" % (backend, e))
+    finally:
+        with print_lock:
+            print("\n".join(lines), flush=True)
+
+
+def stills_in_every_backend(backends, site, capture, show_dir):
+    with Browser(backend="llvmpipe") as browser:
+        windows = scene_windows(browser, site)
+    names = [name for name, _, _ in windows]
+    stale = [(b, name) for b in backends for name in RMSE_BOUND[b] if name not in names]
+    check(not stale, "every measured bound names a scene of the show %s" % stale)
+    frames = moments(windows)
+    native = capture_frames(capture, show_dir, [t for _, t in frames])
+    threads = [threading.Thread(target=page_frames_against_capture, args=(b, site, native, frames))
+               for b in backends]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
 
 
 def start_show(browser, url):
@@ -177,18 +234,23 @@ def missing_files(browser, folder):
 
 
 def main():
-    if len(sys.argv) != 4:
-        sys.exit(__doc__)
-    folder, capture, show_dir = sys.argv[1:]
-    site = Site(folder)
-    browser = Browser()
+    parser = argparse.ArgumentParser(usage=__doc__)
+    parser.add_argument("site")
+    parser.add_argument("capture")
+    parser.add_argument("show_dir")
+    parser.add_argument("--backends", default=",".join(BACKENDS))
+    args = parser.parse_args()
+    backends = [b for b in args.backends.split(",") if b]
+    unknown = [b for b in backends if b not in BACKENDS]
+    if unknown:
+        sys.exit("unknown back end(s) %s: choose from %s" % (unknown, ", ".join(BACKENDS)))
+    site = Site(args.site)
     try:
-        scenes = scene_middles(browser, site)
-        page_frames_against_capture(browser, site, capture, show_dir, scenes)
-        play_and_end(browser, site)
-        missing_files(browser, folder)
+        stills_in_every_backend(backends, site, args.capture, args.show_dir)
+        with Browser(backend="llvmpipe") as browser:
+            play_and_end(browser, site)
+            missing_files(browser, args.site)
     finally:
-        browser.close()
         site.close()
     if failures:
         print("%d check(s) failed" % len(failures))

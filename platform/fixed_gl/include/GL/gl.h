@@ -98,6 +98,7 @@ typedef double GLclampd;
 #define GL_NICEST 0x1102
 
 #define GL_VIEWPORT 0x0BA2
+#define GL_SCISSOR_BOX 0x0C10
 #define GL_MAX_TEXTURE_SIZE 0x0D33
 #define GL_COLOR_CLEAR_VALUE 0x0C22
 #define GL_UNPACK_ALIGNMENT 0x0CF5
