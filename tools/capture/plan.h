@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tools/capture/options.h"
+#include "tools/capture/progress.h"
 
 namespace capture {
 
@@ -52,5 +53,9 @@ struct Segment {
 // plan). Unless `exactly`, fewer when the frames each added segment must
 // play into one pixel before its start would cost more than it saves.
 std::vector<Segment> split_plan(const Plan& plan, int count, double pixels, bool exactly);
+
+// How many frames of each kind the process drawing `segment` plays: with
+// the lead-in it plays into one pixel first, or only its own.
+KindCounts kinds_in(const Plan& plan, const Segment& segment, bool with_lead_in);
 
 }  // namespace capture

@@ -1,9 +1,6 @@
 #include "tools/capture/video.h"
 
 #include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,9 +12,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "tools/capture/output_file.h"
-
-extern char** environ;
+#include "tools/capture/child_process.h"
 
 namespace capture {
 
@@ -130,53 +125,21 @@ std::vector<std::string> join_command(const VideoSettings& s, const std::string&
 
 static bool spawn_ffmpeg(const std::vector<std::string>& command, int input_fd, pid_t& pid, std::string& error)
 {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (input_fd >= 0) {
-        posix_spawn_file_actions_adddup2(&actions, input_fd, STDIN_FILENO);
-    } else {
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    }
-    // The capture ignores SIGPIPE to hear of a dead ffmpeg as an error;
-    // ffmpeg itself gets the usual dispositions back.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-
-    std::vector<char*> argv;
-    for (const std::string& word : command) {
-        argv.push_back(const_cast<char*>(word.c_str()));
-    }
-    argv.push_back(nullptr);
-    const int result = posix_spawnp(&pid, "ffmpeg", &actions, &attributes, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    if (result != 0) {
-        error = std::string("cannot run ffmpeg (") + std::strerror(result) + "); install it to make videos";
+    ChildStart start;
+    start.command = command;
+    start.input = input_fd;
+    const int failure = start_child(start, pid);
+    if (failure != 0) {
+        error = std::string("cannot run ffmpeg (") + std::strerror(failure) + "); install it to make videos";
         return false;
     }
-    own_process(pid, false);
     return true;
 }
 
 static bool wait_for_ffmpeg(pid_t pid, std::string& error, double* cpu_seconds = nullptr)
 {
     int status = 0;
-    pid_t waited = -1;
-    rusage usage;
-    do {
-        waited = wait4(pid, &status, 0, &usage);
-    } while (waited < 0 && errno == EINTR);
-    if (waited == pid && cpu_seconds != nullptr) {
-        *cpu_seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                       static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    }
-    disown_process(pid);
-    if (waited < 0) {
+    if (!wait_child(pid, status, cpu_seconds)) {
         error = std::string("lost track of ffmpeg: ") + std::strerror(errno);
         return false;
     }
@@ -237,7 +200,8 @@ bool write_video_frame(VideoPipe& video, const std::vector<std::uint8_t>& bgra_b
             continue;
         }
         if (written <= 0) {
-            error = std::string("ffmpeg stopped taking frames (") + std::strerror(errno) + ")";
+            // A write of nothing sets no errno: the one left over is stale.
+            error = std::string("ffmpeg stopped taking frames (") + std::strerror(written < 0 ? errno : EPIPE) + ")";
             return false;
         }
         // Skip the rows written whole; what is left of a row cut short

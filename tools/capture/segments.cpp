@@ -1,0 +1,323 @@
+#include "tools/capture/segments.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+#include <thread>
+
+#include "tools/capture/child_process.h"
+#include "tools/capture/messages.h"
+#include "tools/capture/outputs.h"
+#include "tools/capture/progress.h"
+#include "tools/capture/signals.h"
+
+namespace fs = std::filesystem;
+
+namespace capture {
+
+namespace {
+
+const int progress_fd = 3;   // where a segment writes its frames, one byte each
+
+struct Worker {
+    Segment segment;
+    int pid = -1;
+    int progress = -1;      // read end of its progress pipe
+    int status = -1;
+    double seconds = 0.0;   // from the start until it closed its pipe
+    std::string out_file, err_file;
+};
+
+struct Pool {
+    std::vector<Worker> workers;
+    std::string work_dir;
+    int threads = 1;   // each segment's share of the cores
+    Progress progress;
+};
+
+std::string slurp(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+int open_for_child(const std::string& path)
+{
+    return open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+}
+
+bool start_worker(Worker& w, const Pool& pool, const std::vector<std::string>& arguments, std::string& error)
+{
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) {
+        error = "cannot make a pipe for a segment";
+        return false;
+    }
+    ChildStart start;
+    start.program = "/proc/self/exe";
+    start.command = {"ostrel-capture"};
+    start.command.insert(start.command.end(), arguments.begin(), arguments.end());
+    start.command.insert(start.command.end(),
+                         {"--quiet", "--segment",
+                          std::to_string(w.segment.first) + ":" + std::to_string(w.segment.end) + ":" +
+                              std::to_string(pool.threads) + ":" + pool.work_dir});
+    // Each segment's rasteriser gets its share of the cores, as its
+    // encoder does, unless the user chose a number.
+    if (getenv("LP_NUM_THREADS") == nullptr) {
+        start.environment.push_back("LP_NUM_THREADS=" + std::to_string(pool.threads));
+    }
+    const std::string tag = std::to_string(w.segment.first);
+    w.out_file = pool.work_dir + "/out-" + tag;
+    w.err_file = pool.work_dir + "/err-" + tag;
+    start.output = open_for_child(w.out_file);
+    start.errors = open_for_child(w.err_file);
+    start.more_fds.push_back({ends[1], progress_fd});
+    start.cleans_up = true;
+    const int failure = start.output < 0 || start.errors < 0 ? errno : start_child(start, w.pid);
+    for (int fd : {start.output, start.errors, ends[1]}) {
+        if (fd >= 0) {
+            close(fd);
+        }
+    }
+    if (failure != 0) {
+        close(ends[0]);
+        error = "cannot start a segment's process";
+        return false;
+    }
+    w.progress = ends[0];
+    return true;
+}
+
+// Every line a segment said, but the image messages only from the first
+// (each process loads the same images).
+void pass_on_messages(const std::vector<Worker>& workers)
+{
+    for (std::size_t i = 0; i < workers.size(); ++i) {
+        std::istringstream lines(slurp(workers[i].err_file));
+        for (std::string line; std::getline(lines, line);) {
+            if (i == 0 || line.compare(0, 21, "could not load image ") != 0) {
+                std::fprintf(stderr, "%s\n", line.c_str());
+            }
+        }
+    }
+    for (const Worker& w : workers) {
+        std::fputs(slurp(w.out_file).c_str(), stdout);
+    }
+    std::fflush(nullptr);
+}
+
+bool read_board_cells(Session& s, std::string& error)
+{
+    std::istringstream lines(slurp(s.options.segment_dir + "/labels"));
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t tab = line.find('\t');
+        const int cell = std::atoi(line.substr(0, tab).c_str());
+        if (tab == std::string::npos || cell < 0 || cell >= static_cast<int>(s.board.size())) {
+            continue;
+        }
+        s.board[static_cast<std::size_t>(cell)].label = line.substr(tab + 1);
+    }
+    for (std::size_t i = 0; i < s.board.size(); ++i) {
+        if (!read_png(cell_file(s, static_cast<int>(i)), s.board[i].thumb, error)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool join_video(const Session& s, const Pool& pool, std::string& error)
+{
+    const std::string list = pool.work_dir + "/segments.txt";
+    {
+        std::ofstream out(list);
+        for (const Worker& w : pool.workers) {
+            const std::string file = segment_video(s, w.segment.first);
+            if (fs::exists(file)) {
+                out << "file '" << file << "'\n";
+            }
+        }
+    }
+    return run_ffmpeg(join_command(s.video_settings, list), error);
+}
+
+// A signal noted while segments draw: they are ended and waited for, and
+// their working folder goes with the capture's own temporaries.
+void stop_if_asked(const std::string& work_dir)
+{
+    if (stop_requested() != 0) {
+        end_owned_processes();
+        std::error_code ignored;
+        fs::remove_all(work_dir, ignored);
+        stop_now(stop_requested());
+    }
+}
+
+// The working folder beside the video (segments can be large), else in
+// the temporary folder. False, with the message said, if it cannot be made.
+bool make_working_folder(Session& s, Pool& pool)
+{
+    const fs::path base = !s.video_path.real.empty() ? s.video_path.real.parent_path() : fs::temp_directory_path();
+    std::string pattern = (base / ".ostrel-capture-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        say("cannot make a working folder in " + base.string());
+        return false;
+    }
+    pool.work_dir = pattern;
+    s.options.segment_dir = pattern;
+    return true;
+}
+
+// One pass over the segments' progress pipes: false once every one is closed.
+void read_progress(Pool& pool, std::size_t i, std::size_t& open_pipes)
+{
+    Worker& w = pool.workers[i];
+    char tokens[256];
+    const ssize_t got = read(w.progress, tokens, sizeof tokens);
+    if (got < 0 && errno == EINTR) {
+        return;
+    }
+    if (got <= 0) {
+        w.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - pool.progress.start).count();
+        close(w.progress);
+        w.progress = -1;
+        --open_pipes;
+        return;
+    }
+    for (ssize_t t = 0; t < got; ++t) {
+        progress_step(pool.progress, static_cast<int>(i), tokens[t], pool.progress.show_ms);
+    }
+}
+
+// Follows every segment's frames until each has closed its pipe.
+void follow_progress(Pool& pool)
+{
+    std::size_t open_pipes = 0;
+    for (const Worker& w : pool.workers) {
+        open_pipes += w.progress >= 0 ? 1 : 0;
+    }
+    while (open_pipes > 0) {
+        std::vector<pollfd> fds;
+        for (const Worker& w : pool.workers) {
+            fds.push_back({w.progress, POLLIN, 0});
+        }
+        if (poll(fds.data(), fds.size(), -1) < 0) {
+            stop_if_asked(pool.work_dir);
+            continue;
+        }
+        for (std::size_t i = 0; i < pool.workers.size(); ++i) {
+            if (fds[i].fd >= 0 && fds[i].revents != 0) {
+                read_progress(pool, i, open_pipes);
+            }
+        }
+    }
+}
+
+bool wait_for_workers(Pool& pool)
+{
+    bool ok = true;
+    for (Worker& w : pool.workers) {
+        if (w.pid < 0) {
+            continue;
+        }
+        int raw = 0;
+        wait_child(w.pid, raw);
+        w.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+        ok = ok && w.status == 0;
+    }
+    return ok;
+}
+
+// The video joined, the sequence told, the storyboard laid out.
+bool finish_outputs(Session& s, const Pool& pool, std::string& error)
+{
+    const Options& o = s.options;
+    if (!o.video_path.empty()) {
+        const bool joined = join_video(s, pool, error);
+        stop_if_asked(pool.work_dir);
+        if (!joined || !commit_file(s.video_file, error)) {
+            return false;
+        }
+        std::printf("%s\n", video_summary(s).c_str());
+    }
+    if (!o.sequence_dir.empty()) {
+        std::printf("wrote %ld frames to %s\n", s.plan.range_frames, s.sequence_dir.shown.c_str());
+    }
+    if (!o.storyboard_path.empty()) {
+        if (!read_board_cells(s, error)) {
+            return false;
+        }
+        write_storyboard(s);
+        return s.status == 0;
+    }
+    return true;
+}
+
+// How long each took shows how evenly the cut shared the work.
+void report_times(const Pool& pool, const std::string& summary)
+{
+    std::string times;
+    for (const Worker& w : pool.workers) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%s%.1f s", times.empty() ? "" : ", ", w.seconds);
+        times += text;
+    }
+    say(summary + " by " + std::to_string(pool.workers.size()) + " processes, which took " + times);
+}
+
+}  // namespace
+
+int draw_in_segments(Session& s, const std::vector<Segment>& segments, const std::vector<std::string>& arguments)
+{
+    const Options& o = s.options;
+    Pool pool;
+    if (!make_working_folder(s, pool)) {
+        return 1;
+    }
+    s.thumb_height = board_thumb_height(o.width, o.height);
+    s.board.resize(o.storyboard_path.empty() ? 0 : static_cast<std::size_t>(o.board_frames));
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    pool.threads = static_cast<int>(std::max(1u, cores / static_cast<unsigned>(segments.size())));
+    pool.workers.resize(segments.size());
+    std::vector<KindCounts> lanes;
+    std::string error;
+    bool ok = true;
+    for (std::size_t i = 0; i < segments.size() && ok; ++i) {
+        pool.workers[i].segment = segments[i];
+        ok = start_worker(pool.workers[i], pool, arguments, error);
+        lanes.push_back(kinds_in(s.plan, segments[i], true));
+    }
+    progress_begin(pool.progress, lanes, !o.quiet && isatty(STDERR_FILENO));
+    if (ok) {
+        follow_progress(pool);
+    }
+    ok = wait_for_workers(pool) && ok;
+    stop_if_asked(pool.work_dir);
+    const std::string summary = progress_end(pool.progress);
+    pass_on_messages(pool.workers);
+    ok = ok && finish_outputs(s, pool, error);
+    if (!ok && !error.empty()) {
+        say(error);
+    }
+    abandon_file(s.video_file);
+    abandon_file(s.storyboard_file);
+    fs::remove_all(pool.work_dir);
+    std::fflush(stdout);
+    if (ok && !o.quiet) {
+        report_times(pool, summary);
+    }
+    return ok ? 0 : 1;
+}
+
+}  // namespace capture
