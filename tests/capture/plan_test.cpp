@@ -128,8 +128,10 @@ TEST(CapturePlan, SplitsTheWorkIntoSegmentsOfAboutEqualCost)
         ASSERT_EQ(segments.size(), c.segments) << c.arguments[1];
         long whole = 0;
         long covered = 0;
+        long last_whole = -1;
         for (std::size_t i = 0; i < plan.frames.size(); ++i) {
             whole += plan.frames[i].whole() ? 1 : 0;
+            last_whole = plan.frames[i].whole() ? static_cast<long>(i) : last_whole;
         }
         for (std::size_t i = 0; i < segments.size(); ++i) {
             const Segment& s = segments[i];
@@ -146,7 +148,9 @@ TEST(CapturePlan, SplitsTheWorkIntoSegmentsOfAboutEqualCost)
             }
         }
         EXPECT_EQ(covered, whole) << c.arguments[1] << " " << c.count;
-        EXPECT_EQ(segments.back().end, plan.until_show_ends ? static_cast<long>(plan.frames.size()) : segments.back().end);
+        // The last runs on to the end of the plan where the show ends the
+        // capture, else stops after its last whole frame.
+        EXPECT_EQ(segments.back().end, plan.until_show_ends ? static_cast<long>(plan.frames.size()) : last_whole + 1);
     }
     // The whole show in two: by cost, not by frames. Half the frames end at
     // 1:52.5; tunnel A's dear frames outweigh the cheap scenes around it and
