@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include <cstdlib>
 #include <fstream>
@@ -111,6 +115,49 @@ std::vector<std::string> frame_hashes(const fs::path& video)
         }
     }
     return hashes;
+}
+
+int start_capture(const fs::path& dir, const std::vector<std::string>& arguments)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(dir.c_str()) != 0 || !freopen("err.txt", "w", stderr) || !freopen("out.txt", "w", stdout)) {
+            _exit(127);
+        }
+        std::vector<char*> argv = {const_cast<char*>(CAPTURE_PROGRAM), const_cast<char*>("-C"), const_cast<char*>(".")};
+        for (const std::string& a : arguments) {
+            argv.push_back(const_cast<char*>(a.c_str()));
+        }
+        argv.push_back(nullptr);
+        execv(CAPTURE_PROGRAM, argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+bool wait_for_file(const fs::path& file, int pid)
+{
+    for (;;) {
+        if (fs::exists(file)) {
+            return true;
+        }
+        if (waitpid(pid, nullptr, WNOHANG) == pid) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+std::vector<std::string> hidden_files(const fs::path& dir)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (name[0] == '.') {
+            names.push_back(name);
+        }
+    }
+    return names;
 }
 
 }  // namespace capture_test

@@ -36,7 +36,11 @@ static void default_signals(posix_spawnattr_t& attributes)
         sigaddset(&defaults, s);
     }
     posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    // Nor does it inherit the stop signals held back while it starts.
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 }
 
 int start_child(const ChildStart& start, int& pid)
@@ -69,6 +73,7 @@ int start_child(const ChildStart& start, int& pid)
     std::vector<char*> argv = pointers(start.command);
     std::vector<char*> envp = pointers(environment);
     pid_t child = -1;
+    const StopsHeld held;   // started and owned, or neither, when a stop comes
     const int result =
         start.program.empty()
             ? posix_spawnp(&child, start.command.front().c_str(), &actions, &attributes, argv.data(), envp.data())

@@ -53,7 +53,6 @@ int draw(const std::string& music, const std::vector<std::string>& arguments)
     const std::vector<Segment> segments =
         split_plan(run.plan, jobs, static_cast<double>(run.drawn_width) * run.drawn_height, o.jobs > 0);
     if (segments.size() > 1) {
-        clean_up_on_signals(false);
         settle_video(run, music);
         return draw_in_segments(run, segments, arguments);
     }
@@ -95,6 +94,6 @@ int main(int argc, char** argv)
     if (!prepare_outputs(run)) {
         return 1;
     }
-    clean_up_on_signals(true);
+    clean_up_on_signals();
     return run.is_segment ? draw_segment(music) : draw(music, arguments);
 }

@@ -15,6 +15,8 @@
 #include <system_error>
 #include <thread>
 
+#include <sys/wait.h>
+
 #include "tools/capture/child_process.h"
 #include "tools/capture/messages.h"
 #include "tools/capture/outputs.h"
@@ -33,7 +35,8 @@ struct Worker {
     Segment segment;
     int pid = -1;
     int progress = -1;      // read end of its progress pipe
-    int status = -1;
+    int status = 0;         // its raw status once it has ended
+    int killed_pid = -1;    // the process it was, for what it left behind
     double seconds = 0.0;   // from the start until it closed its pipe
     std::string out_file, err_file;
 };
@@ -152,56 +155,75 @@ bool join_video(const Session& s, const Pool& pool, std::string& error)
     return run_ffmpeg(join_command(s.video_settings, list), error);
 }
 
-// A signal noted while segments draw: they are ended and waited for, and
-// their working folder goes with the capture's own temporaries.
-void stop_if_asked(const std::string& work_dir)
-{
-    if (stop_requested() != 0) {
-        end_owned_processes();
-        std::error_code ignored;
-        fs::remove_all(work_dir, ignored);
-        stop_now(stop_requested());
-    }
-}
-
 // The working folder beside the video (segments can be large), else in
 // the temporary folder. False, with the message said, if it cannot be made.
 bool make_working_folder(Session& s, Pool& pool)
 {
     const fs::path base = !s.video_path.real.empty() ? s.video_path.real.parent_path() : fs::temp_directory_path();
     std::string pattern = (base / ".ostrel-capture-XXXXXX").string();
+    const StopsHeld held;   // made and remembered, or neither
     if (mkdtemp(pattern.data()) == nullptr) {
         say("cannot make a working folder in " + base.string());
         return false;
     }
+    remove_on_stop(pattern);
     pool.work_dir = pattern;
     s.options.segment_dir = pattern;
     return true;
 }
 
-// One pass over the segments' progress pipes: false once every one is closed.
-void read_progress(Pool& pool, std::size_t i, std::size_t& open_pipes)
+// "the process drawing 0:00.000 to 1:52.400"
+std::string segment_name(const Session& s, const Segment& segment)
+{
+    const auto time_of = [&s](long i) { return format_time(s.plan.frames[static_cast<std::size_t>(i)].time_ms); };
+    return "the process drawing " + time_of(segment.first) + " to " + time_of(segment.end - 1);
+}
+
+// A segment has closed its pipe, so it is ending: its status, at once. False,
+// with the message, if it failed.
+bool reap(const Session& s, Worker& w, std::string& error)
+{
+    int raw = 0;
+    if (!wait_child(w.pid, raw)) {
+        error = "lost track of " + segment_name(s, w.segment);
+        return false;
+    }
+    w.killed_pid = w.pid;
+    w.pid = -1;
+    w.status = raw;
+    if (WIFEXITED(raw) && WEXITSTATUS(raw) == 0) {
+        return true;
+    }
+    error = segment_name(s, w.segment) + " " + how_it_ended(raw);
+    return false;
+}
+
+// Reads what a segment's pipe holds. False, with the message, once a
+// segment has ended badly.
+bool read_progress(const Session& s, Pool& pool, std::size_t i, std::size_t& open_pipes, std::string& error)
 {
     Worker& w = pool.workers[i];
     char tokens[256];
     const ssize_t got = read(w.progress, tokens, sizeof tokens);
     if (got < 0 && errno == EINTR) {
-        return;
+        return true;
     }
     if (got <= 0) {
         w.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - pool.progress.start).count();
         close(w.progress);
         w.progress = -1;
         --open_pipes;
-        return;
+        return reap(s, w, error);
     }
     for (ssize_t t = 0; t < got; ++t) {
         progress_step(pool.progress, static_cast<int>(i), tokens[t], pool.progress.show_ms);
     }
+    return true;
 }
 
-// Follows every segment's frames until each has closed its pipe.
-void follow_progress(Pool& pool)
+// Follows every segment's frames until each has ended; false, with the
+// message, as soon as one fails.
+bool follow_progress(const Session& s, Pool& pool, std::string& error)
 {
     std::size_t open_pipes = 0;
     for (const Worker& w : pool.workers) {
@@ -213,30 +235,34 @@ void follow_progress(Pool& pool)
             fds.push_back({w.progress, POLLIN, 0});
         }
         if (poll(fds.data(), fds.size(), -1) < 0) {
-            stop_if_asked(pool.work_dir);
             continue;
         }
         for (std::size_t i = 0; i < pool.workers.size(); ++i) {
-            if (fds[i].fd >= 0 && fds[i].revents != 0) {
-                read_progress(pool, i, open_pipes);
+            if (fds[i].fd >= 0 && fds[i].revents != 0 && !read_progress(s, pool, i, open_pipes, error)) {
+                return false;
             }
         }
     }
+    return true;
 }
 
-bool wait_for_workers(Pool& pool)
+// What a segment killed before it could clean up left in the output
+// folders: its hidden files, which carry its process number.
+void remove_leftovers(const Session& s, const Worker& w)
 {
-    bool ok = true;
-    for (Worker& w : pool.workers) {
-        if (w.pid < 0) {
-            continue;
-        }
-        int raw = 0;
-        wait_child(w.pid, raw);
-        w.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-        ok = ok && w.status == 0;
+    if (!WIFSIGNALED(w.status)) {
+        return;
     }
-    return ok;
+    const std::string mark = ".partial-" + std::to_string(w.killed_pid) + "-";
+    for (const OutputPath* dir : {&s.frame_dir, &s.sequence_dir}) {
+        std::error_code failure;
+        for (fs::directory_iterator entry(dir->real, failure), end; !failure && entry != end; entry.increment(failure)) {
+            const std::string name = entry->path().filename().string();
+            if (name[0] == '.' && name.find(mark) != std::string::npos) {
+                unlink(entry->path().c_str());
+            }
+        }
+    }
 }
 
 // The video joined, the sequence told, the storyboard laid out.
@@ -244,9 +270,7 @@ bool finish_outputs(Session& s, const Pool& pool, std::string& error)
 {
     const Options& o = s.options;
     if (!o.video_path.empty()) {
-        const bool joined = join_video(s, pool, error);
-        stop_if_asked(pool.work_dir);
-        if (!joined || !commit_file(s.video_file, error)) {
+        if (!join_video(s, pool, error) || !commit_file(s.video_file, error)) {
             return false;
         }
         std::printf("%s\n", video_summary(s).c_str());
@@ -276,6 +300,35 @@ void report_times(const Pool& pool, const std::string& summary)
     say(summary + " by " + std::to_string(pool.workers.size()) + " processes, which took " + times);
 }
 
+
+// A segment failed: the others are ended at once, and what the failed one
+// left goes with them.
+void stop_the_others(const Session& s, const Pool& pool)
+{
+    end_owned_processes();
+    for (const Worker& w : pool.workers) {
+        remove_leftovers(s, w);
+    }
+}
+
+bool start_workers(Session& s, Pool& pool, const std::vector<Segment>& segments,
+                   const std::vector<std::string>& arguments, std::string& error)
+{
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    pool.threads = static_cast<int>(std::max(1u, cores / static_cast<unsigned>(segments.size())));
+    pool.workers.resize(segments.size());
+    std::vector<KindCounts> lanes;
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        pool.workers[i].segment = segments[i];
+        if (!start_worker(pool.workers[i], pool, arguments, error)) {
+            return false;
+        }
+        lanes.push_back(kinds_in(s.plan, segments[i], true));
+    }
+    progress_begin(pool.progress, lanes, !s.options.quiet && isatty(STDERR_FILENO));
+    return true;
+}
+
 }  // namespace
 
 int draw_in_segments(Session& s, const std::vector<Segment>& segments, const std::vector<std::string>& arguments)
@@ -287,32 +340,20 @@ int draw_in_segments(Session& s, const std::vector<Segment>& segments, const std
     }
     s.thumb_height = board_thumb_height(o.width, o.height);
     s.board.resize(o.storyboard_path.empty() ? 0 : static_cast<std::size_t>(o.board_frames));
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    pool.threads = static_cast<int>(std::max(1u, cores / static_cast<unsigned>(segments.size())));
-    pool.workers.resize(segments.size());
-    std::vector<KindCounts> lanes;
     std::string error;
-    bool ok = true;
-    for (std::size_t i = 0; i < segments.size() && ok; ++i) {
-        pool.workers[i].segment = segments[i];
-        ok = start_worker(pool.workers[i], pool, arguments, error);
-        lanes.push_back(kinds_in(s.plan, segments[i], true));
+    const bool drawn = start_workers(s, pool, segments, arguments, error) && follow_progress(s, pool, error);
+    if (!drawn) {
+        stop_the_others(s, pool);
     }
-    progress_begin(pool.progress, lanes, !o.quiet && isatty(STDERR_FILENO));
-    if (ok) {
-        follow_progress(pool);
-    }
-    ok = wait_for_workers(pool) && ok;
-    stop_if_asked(pool.work_dir);
     const std::string summary = progress_end(pool.progress);
     pass_on_messages(pool.workers);
-    ok = ok && finish_outputs(s, pool, error);
+    const bool ok = drawn && finish_outputs(s, pool, error);
     if (!ok && !error.empty()) {
         say(error);
     }
     abandon_file(s.video_file);
     abandon_file(s.storyboard_file);
-    fs::remove_all(pool.work_dir);
+    remove_working_folder();
     std::fflush(stdout);
     if (ok && !o.quiet) {
         report_times(pool, summary);

@@ -1,6 +1,9 @@
 #include "tools/capture/signals.h"
 
+#include <fcntl.h>
+#include <limits.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,7 +18,8 @@ namespace capture {
 static const int process_slots = 64;
 static volatile pid_t processes[process_slots];
 static volatile int stop_signals[process_slots];
-static volatile sig_atomic_t stop_signal = 0;
+static char working_folder[PATH_MAX];
+static const int folder_passes = 3;
 
 void own_process(int pid, bool can_clean_up)
 {
@@ -58,10 +62,61 @@ void end_owned_processes()
     }
 }
 
+// A folder's entries (the working folder holds no folders), then the
+// folder, by system calls alone: readdir may allocate.
+static void remove_folder_now(const char* path)
+{
+    struct Entry {
+        unsigned long long inode;
+        long long offset;
+        unsigned short length;
+        unsigned char type;
+        char name[1];
+    };
+    const int fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return;
+    }
+    // Removing entries while reading may hide some from the same pass.
+    for (int pass = 0; pass < folder_passes && rmdir(path) != 0; ++pass) {
+        lseek(fd, 0, SEEK_SET);
+        alignas(8) char buffer[4096];
+        long got = 0;
+        while ((got = syscall(SYS_getdents64, fd, buffer, sizeof buffer)) > 0) {
+            for (long at = 0; at < got;) {
+                const Entry* entry = reinterpret_cast<const Entry*>(buffer + at);
+                if (std::strcmp(entry->name, ".") != 0 && std::strcmp(entry->name, "..") != 0) {
+                    unlinkat(fd, entry->name, 0);
+                }
+                at += entry->length;
+            }
+        }
+    }
+    close(fd);
+}
+
+void remove_on_stop(const std::string& folder)
+{
+    if (folder.size() < sizeof working_folder) {
+        std::memcpy(working_folder, folder.c_str(), folder.size() + 1);
+    }
+}
+
+void remove_working_folder()
+{
+    if (working_folder[0] != '\0') {
+        remove_folder_now(working_folder);
+        working_folder[0] = '\0';
+    }
+}
+
 void stop_now(int signal_number)
 {
     end_owned_processes();
     remove_temporaries();
+    if (working_folder[0] != '\0') {
+        remove_folder_now(working_folder);
+    }
     // The default action, now that the signal is no longer held back.
     signal(signal_number, SIG_DFL);
     sigset_t just_this;
@@ -72,25 +127,35 @@ void stop_now(int signal_number)
     _exit(128 + signal_number);
 }
 
-static void note_stop(int signal_number)
+static void add_stop_signals(sigset_t& set)
 {
-    stop_signal = signal_number;
+    for (int s : {SIGINT, SIGTERM, SIGHUP}) {
+        sigaddset(&set, s);
+    }
 }
 
-int stop_requested()
-{
-    return stop_signal;
-}
-
-void clean_up_on_signals(bool at_once)
+void clean_up_on_signals()
 {
     for (int s : {SIGINT, SIGTERM, SIGHUP}) {
         struct sigaction action;
         std::memset(&action, 0, sizeof action);
-        action.sa_handler = at_once ? stop_now : note_stop;
+        action.sa_handler = stop_now;
         sigfillset(&action.sa_mask);
         sigaction(s, &action, nullptr);
     }
+}
+
+StopsHeld::StopsHeld()
+{
+    sigset_t stops;
+    sigemptyset(&stops);
+    add_stop_signals(stops);
+    sigprocmask(SIG_BLOCK, &stops, &before_);
+}
+
+StopsHeld::~StopsHeld()
+{
+    sigprocmask(SIG_SETMASK, &before_, nullptr);
 }
 
 }  // namespace capture

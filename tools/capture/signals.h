@@ -3,6 +3,10 @@
 // its segments) and remove every temporary it holds (output_file.h).
 #pragma once
 
+#include <signal.h>
+
+#include <string>
+
 namespace capture {
 
 // A process whose output the capture owns: ended when the capture is
@@ -11,14 +15,32 @@ namespace capture {
 void own_process(int pid, bool can_clean_up);
 void disown_process(int pid);
 
-// Stops the capture at once, inside the signal handler, or, when `at_once`
-// is false, where the capture next asks stop_requested() and calls
-// stop_now().
-void clean_up_on_signals(bool at_once);
-// The signal that asked the capture to stop, or 0.
-int stop_requested();
+// The stop signals end the capture at once, inside the handler, wherever
+// it is (waiting for a process, reading a pipe, drawing): a handler that
+// only noted the signal could not wake every wait it might come during.
+void clean_up_on_signals();
+
+// A folder of the capture's own (the segments' working folder): a stop
+// removes it with what it holds, after the processes are ended. The
+// capture's own end removes it with remove_working_folder(). One at a time.
+void remove_on_stop(const std::string& folder);
+void remove_working_folder();
+
 // Ends the processes the capture owns and waits for them.
 void end_owned_processes();
 [[noreturn]] void stop_now(int signal_number);
+
+// Holds the stop signals back while it lives: between starting a process
+// (or making a folder) and remembering it, a stop would miss it.
+class StopsHeld {
+public:
+    StopsHeld();
+    ~StopsHeld();
+    StopsHeld(const StopsHeld&) = delete;
+    StopsHeld& operator=(const StopsHeld&) = delete;
+
+private:
+    sigset_t before_;
+};
 
 }  // namespace capture
