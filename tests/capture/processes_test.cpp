@@ -109,4 +109,84 @@ TEST(CaptureProcesses, ASegmentThatDiesEndsTheCaptureAtOnceSayingWhichAndHow)
     expect_nothing_left(dir);
 }
 
+// Root may write anywhere: a read-only folder is tried as an ordinary user.
+std::string as_user()
+{
+    return geteuid() == 0 ? "setpriv --reuid=nobody --regid=nogroup --clear-groups " : "";
+}
+
+// The working folder a storyboard in segments needs, in a temporary folder
+// that is missing, a file, or read-only; and a capture started in a folder
+// that has been removed. Each used to abort with std::filesystem's
+// exception (status 134) and leave the storyboard's hidden file behind.
+TEST(CaptureProcesses, AFolderItCannotUseIsOneLineAndNothingLeft)
+{
+    const fs::path dir = scratch();
+    fs::permissions(dir, fs::perms::all);
+    std::ofstream(dir / "a-file") << "not a folder";
+    fs::create_directories(dir / "read-only");
+    fs::permissions(dir / "read-only", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
+                                           fs::perms::others_exec | fs::perms::group_read | fs::perms::group_exec);
+    const std::string program = std::string(CAPTURE_PROGRAM) + " -C '" + SHOW_DIR + "'" +
+                                " --jobs 2 --fps 4 --size 32x24 --to 4 --storyboard board.png --board-frames 4";
+    struct Case {
+        std::string command;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"TMPDIR=/nonexistent " + program,
+         "cannot make a working folder in /nonexistent (the temporary folder): No such file or directory"},
+        {"TMPDIR=a-file " + program, "cannot make a working folder in a-file (the temporary folder): Not a directory"},
+        {"TMPDIR=read-only " + as_user() + program,
+         "cannot make a working folder in read-only (the temporary folder): Permission denied"},
+        {"(mkdir removed && cd removed && rmdir ../removed && " + program + ")",
+         "cannot use the current folder (No such file or directory; was it removed?)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        const Outcome r = run_in(dir, c.command);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "ostrel-capture: " + c.message + "\n");
+        EXPECT_TRUE(hidden_files(dir).empty()) << hidden_files(dir).front();
+        EXPECT_FALSE(fs::exists(dir / "board.png"));
+    }
+}
+
+// The video's folder made read-only while the segments draw: the video
+// cannot be renamed into place, nor can what was half written be removed.
+// Two lines say both, where it used to abort.
+TEST(CaptureProcesses, AnOutputFolderMadeReadOnlyMidRunIsTold)
+{
+    const fs::path dir = scratch();
+    fs::permissions(dir, fs::perms::all);
+    fs::create_directories(dir / "out");
+    fs::permissions(dir / "out", fs::perms::all);
+    const std::string command = as_user() + CAPTURE_PROGRAM + " -C '" + SHOW_DIR +
+                                "' --jobs 2 --fps 4 --size 32x24 --silent --video out/v.mp4 --quiet";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const std::string line = "cd '" + dir.string() + "' && exec " + command + " >out.txt 2>err.txt";
+        execl("/bin/sh", "sh", "-c", line.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    bool working = false;
+    while (!working && waitpid(pid, nullptr, WNOHANG) == 0) {
+        for (const std::string& name : hidden_files(dir / "out")) {
+            working = working || name.compare(0, 16, ".ostrel-capture-") == 0;
+        }
+    }
+    ASSERT_TRUE(working) << "the capture ended before its segments started";
+    fs::permissions(dir / "out", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                     fs::perms::others_read | fs::perms::others_exec);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    fs::permissions(dir / "out", fs::perms::all);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
+    const std::string said = slurp(dir / "err.txt");
+    EXPECT_NE(said.find("ostrel-capture: cannot write out/v.mp4: Permission denied\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("ostrel-capture: could not remove what it had half written: "), std::string::npos) << said;
+    EXPECT_EQ(said.find("terminate"), std::string::npos) << said;
+    EXPECT_FALSE(fs::exists(dir / "out" / "v.mp4"));
+}
+
 }  // namespace

@@ -17,6 +17,7 @@
 #include "tools/capture/outputs.h"
 #include "tools/capture/picture.h"
 #include "tools/capture/progress.h"
+#include "tools/capture/signals.h"
 #include "tools/capture/sound_track.h"
 
 namespace fs = std::filesystem;
@@ -235,6 +236,7 @@ void finish_at_exit()
 {
     finish();
     if (here.session->status != 0) {
+        clean_up_at_exit();
         std::_Exit(here.session->status);
     }
 }

@@ -9,12 +9,17 @@
 // processes side by side), outputs and output_file (what is written, whole
 // or not at all), sound_track and video (the encoding), child_process and
 // signals (the processes it starts, and how a stop ends them).
+#include <limits.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
 #include <string>
 #include <thread>
 #include <vector>
@@ -59,9 +64,19 @@ int draw(const std::string& music, const std::vector<std::string>& arguments)
     return draw_here(run, segments.front(), music);
 }
 
-}  // namespace
+// Every path the user gives is taken from the folder the capture was
+// started in: one that has been removed is told at once.
+bool current_folder_exists()
+{
+    char here[PATH_MAX];
+    if (getcwd(here, sizeof here) == nullptr) {
+        say(std::string("cannot use the current folder (") + std::strerror(errno) + "; was it removed?)");
+        return false;
+    }
+    return true;
+}
 
-int main(int argc, char** argv)
+int capture_main(int argc, char** argv)
 {
     std::string error;
     const std::vector<std::string> arguments(argv + 1, argv + argc);
@@ -80,6 +95,10 @@ int main(int argc, char** argv)
         say(error);
         return 2;
     }
+    if (!current_folder_exists()) {
+        return 1;
+    }
+    std::atexit(clean_up_at_exit);
     drawn_size(o, run.drawn_width, run.drawn_height);
     run.is_segment = o.segment_end > 0;
     // Without -C: here, else the installed show; never a blank show by mistake.
@@ -96,4 +115,18 @@ int main(int argc, char** argv)
     }
     clean_up_on_signals();
     return run.is_segment ? draw_segment(music) : draw(music, arguments);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // The last word on anything the file system throws: one line, and the
+    // clean-up at exit removes what was half written.
+    try {
+        return capture_main(argc, argv);
+    } catch (const std::exception& failure) {
+        say(failure.what());
+        return 1;
+    }
 }

@@ -157,10 +157,25 @@ bool commit_file(PendingFile& file, std::string& error)
 void abandon_file(PendingFile& file)
 {
     if (!file.temporary.empty()) {
-        unlink(file.temporary.c_str());
-        forget_temporary(file.temporary);
+        // One that cannot be removed now (its folder made read-only) stays
+        // remembered: the capture's end tries again and says so.
+        if (unlink(file.temporary.c_str()) == 0 || errno == ENOENT) {
+            forget_temporary(file.temporary);
+        }
         file.temporary.clear();
     }
+}
+
+std::string temporaries_left(std::string& why)
+{
+    std::string left;
+    for (int i = 0; i < temporary_slots; ++i) {
+        if (temporary_used[i] && unlink(temporaries[i]) != 0 && errno != ENOENT) {
+            why = describe(errno);
+            left += std::string(left.empty() ? "" : ", ") + temporaries[i];
+        }
+    }
+    return left;
 }
 
 bool write_whole_file(const std::string& path, const std::string& shown, const void* bytes, std::size_t size,

@@ -40,5 +40,8 @@ bool check_folder_writable(const std::string& folder, const std::string& shown, 
 // Removes every temporary not yet renamed or abandoned; only what a signal
 // handler may call.
 void remove_temporaries();
+// The temporaries that cannot be removed (comma-separated, empty if none),
+// and why.
+std::string temporaries_left(std::string& why);
 
 }  // namespace capture

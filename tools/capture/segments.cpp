@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -159,11 +160,15 @@ bool join_video(const Session& s, const Pool& pool, std::string& error)
 // the temporary folder. False, with the message said, if it cannot be made.
 bool make_working_folder(Session& s, Pool& pool)
 {
-    const fs::path base = !s.video_path.real.empty() ? s.video_path.real.parent_path() : fs::temp_directory_path();
+    const char* tmpdir = getenv("TMPDIR");
+    const bool beside = !s.video_path.real.empty();
+    const fs::path base = beside ? s.video_path.real.parent_path()
+                                 : fs::path(tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp");
     std::string pattern = (base / ".ostrel-capture-XXXXXX").string();
     const StopsHeld held;   // made and remembered, or neither
     if (mkdtemp(pattern.data()) == nullptr) {
-        say("cannot make a working folder in " + base.string());
+        say("cannot make a working folder in " + base.string() + (beside ? "" : " (the temporary folder)") + ": " +
+            std::strerror(errno));
         return false;
     }
     remove_on_stop(pattern);

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "tools/capture/messages.h"
 #include "tools/capture/output_file.h"
 
 namespace capture {
@@ -106,7 +107,26 @@ void remove_working_folder()
 {
     if (working_folder[0] != '\0') {
         remove_folder_now(working_folder);
+        if (access(working_folder, F_OK) != 0) {
+            working_folder[0] = '\0';   // else the end tries again, and says so
+        }
+    }
+}
+
+void clean_up_at_exit()
+{
+    std::string why;
+    std::string left = temporaries_left(why);
+    if (working_folder[0] != '\0') {
+        remove_folder_now(working_folder);
+        if (access(working_folder, F_OK) == 0) {
+            why = std::strerror(EACCES);
+            left += std::string(left.empty() ? "" : ", ") + working_folder;
+        }
         working_folder[0] = '\0';
+    }
+    if (!left.empty()) {
+        say("could not remove what it had half written: " + left + " (" + why + ")");
     }
 }
 

@@ -26,6 +26,11 @@ void clean_up_on_signals();
 void remove_on_stop(const std::string& folder);
 void remove_working_folder();
 
+// The capture's own end, however it ends: every temporary it still holds
+// and its working folder are removed, and one line names what could not
+// be (a folder made read-only meanwhile).
+void clean_up_at_exit();
+
 // Ends the processes the capture owns and waits for them.
 void end_owned_processes();
 [[noreturn]] void stop_now(int signal_number);
