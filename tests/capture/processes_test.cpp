@@ -136,9 +136,9 @@ TEST(CaptureProcesses, AFolderItCannotUseIsOneLineAndNothingLeft)
     const Case cases[] = {
         {"TMPDIR=/nonexistent " + program,
          "cannot make a working folder in /nonexistent (the temporary folder): No such file or directory"},
-        {"TMPDIR=a-file " + program, "cannot make a working folder in a-file (the temporary folder): Not a directory"},
+        {"TMPDIR=a-file " + program, "cannot make a working folder in " + (dir / "a-file").string() + " (the temporary folder): Not a directory"},
         {"TMPDIR=read-only " + as_user() + program,
-         "cannot make a working folder in read-only (the temporary folder): Permission denied"},
+         "cannot make a working folder in " + (dir / "read-only").string() + " (the temporary folder): Permission denied"},
         {"(mkdir removed && cd removed && rmdir ../removed && " + program + ")",
          "cannot use the current folder (No such file or directory; was it removed?)"},
     };
@@ -187,6 +187,24 @@ TEST(CaptureProcesses, AnOutputFolderMadeReadOnlyMidRunIsTold)
     EXPECT_NE(said.find("ostrel-capture: could not remove what it had half written: "), std::string::npos) << said;
     EXPECT_EQ(said.find("terminate"), std::string::npos) << said;
     EXPECT_FALSE(fs::exists(dir / "out" / "v.mp4"));
+}
+
+// A storyboard written to standard output, whose reader goes away: one
+// line, status 1, the working folder gone, as with one process. It used to
+// be killed by SIGPIPE (status 141) with no word, its working folder left.
+TEST(CaptureProcesses, AReaderThatGoesAwayIsOneLineAndNothingLeft)
+{
+    const fs::path dir = scratch();
+    fs::create_directories(dir / "tmp");
+    // A sheet of 24 cells is larger than the pipe holds: the write meets the closed end.
+    const Outcome r = run_in(dir, "(TMPDIR=tmp " + std::string(CAPTURE_PROGRAM) + " -C '" + SHOW_DIR +
+                                      "' --jobs 2 --fps 4 --to 20 --quiet --storyboard /dev/stdout 2>said.txt;"
+                                      " echo $? >status.txt) | head -c 100 >/dev/null");
+    EXPECT_EQ(slurp(dir / "status.txt"), "1\n");
+    EXPECT_EQ(slurp(dir / "said.txt"), "ostrel-capture: cannot write /dev/stdout: Broken pipe\n");
+    // (A TMPDIR relative to where the capture started: the segments, which
+    // draw from inside the show folder, used to look for it there.)
+    EXPECT_TRUE(fs::is_empty(dir / "tmp")) << "the working folder was left";
 }
 
 }  // namespace

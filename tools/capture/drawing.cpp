@@ -329,7 +329,6 @@ int draw_here(Session& s, const Segment& segment, const std::string& music)
     // callbacks, and the zero of the clock.
     player::start();
 
-    signal(SIGPIPE, SIG_IGN);   // a dead ffmpeg shows as a failed write
     settle_video(s, music);
     if (!s.options.video_path.empty() && !open_video()) {
         return 1;

@@ -99,6 +99,9 @@ int capture_main(int argc, char** argv)
         return 1;
     }
     std::atexit(clean_up_at_exit);
+    // A reader that has gone (an output on a pipe, ffmpeg ended) shows as a
+    // failed write with its own message, in every process of the capture.
+    signal(SIGPIPE, SIG_IGN);
     drawn_size(o, run.drawn_width, run.drawn_height);
     run.is_segment = o.segment_end > 0;
     // Without -C: here, else the installed show; never a blank show by mistake.

@@ -162,8 +162,9 @@ bool make_working_folder(Session& s, Pool& pool)
 {
     const char* tmpdir = getenv("TMPDIR");
     const bool beside = !s.video_path.real.empty();
+    // Absolute: the segments draw from inside the show folder.
     const fs::path base = beside ? s.video_path.real.parent_path()
-                                 : fs::path(tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp");
+                                 : fs::absolute(tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp");
     std::string pattern = (base / ".ostrel-capture-XXXXXX").string();
     const StopsHeld held;   // made and remembered, or neither
     if (mkdtemp(pattern.data()) == nullptr) {
