@@ -49,13 +49,23 @@ Outcome capture_in(const fs::path& dir, const std::string& arguments)
     return run_in(dir, std::string(CAPTURE_PROGRAM) + " -C . " + arguments);
 }
 
+// A path as one word of a shell command, whatever it holds.
+static std::string quoted(const fs::path& path)
+{
+    std::string word = "'";
+    for (char c : path.string()) {
+        word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return word + "'";
+}
+
 std::map<std::string, std::string> probe(const fs::path& file)
 {
     const fs::path report = file.string() + ".probe";
     const std::string command =
         "ffprobe -v error -count_frames -show_entries "
         "stream=codec_type,codec_name,nb_read_frames,width,height,duration:format=duration "
-        "-of flat '" + file.string() + "' > '" + report.string() + "' 2>&1";
+        "-of flat " + quoted(file) + " > " + quoted(report) + " 2>&1";
     std::map<std::string, std::string> fields;
     if (std::system(command.c_str()) != 0) {
         return fields;
@@ -102,8 +112,8 @@ double number(const std::map<std::string, std::string>& fields, const std::strin
 std::vector<std::string> frame_hashes(const fs::path& video)
 {
     const fs::path report = video.string() + ".framemd5";
-    const std::string command = "ffmpeg -v error -i '" + video.string() + "' -map 0:v -pix_fmt rgb24 -f framemd5 '" +
-                                report.string() + "' 2>&1";
+    const std::string command =
+        "ffmpeg -v error -i " + quoted(video) + " -map 0:v -pix_fmt rgb24 -f framemd5 " + quoted(report) + " 2>&1";
     std::vector<std::string> hashes;
     if (std::system(command.c_str()) != 0) {
         return hashes;

@@ -207,4 +207,25 @@ TEST(CaptureProcesses, AReaderThatGoesAwayIsOneLineAndNothingLeft)
     EXPECT_TRUE(fs::is_empty(dir / "tmp")) << "the working folder was left";
 }
 
+// Any name that works with one process works with several: the parts of a
+// video in segments were joined through a list that named them by the
+// user's folder, so a quote in it failed after all the drawing
+// ("Impossible to open '…/its'").
+TEST(CaptureProcesses, AVideoInSegmentsTakesAnyNameOneProcessTakes)
+{
+    const fs::path dir = scratch();
+    for (const char* folder : {"it's here", "a\nnewline", "a 'quoted' \"name\""}) {
+        SCOPED_TRACE(folder);
+        fs::create_directories(dir / folder);
+        const std::string video = std::string(folder) + "/v.mp4";
+        const pid_t pid = start_capture(dir, {"--jobs", "2", "--fps", "10", "--size", "32x24", "--from", "1", "--to",
+                                              "3", "--silent", "--quiet", "--video", video});
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << slurp(dir / "err.txt");
+        EXPECT_EQ(number(probe(dir / video), "v.nb_read_frames"), 20);
+        EXPECT_TRUE(hidden_files(dir / folder).empty()) << hidden_files(dir / folder).front();
+    }
+}
+
 }  // namespace

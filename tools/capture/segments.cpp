@@ -147,9 +147,11 @@ bool join_video(const Session& s, const Pool& pool, std::string& error)
     {
         std::ofstream out(list);
         for (const Worker& w : pool.workers) {
-            const std::string file = segment_video(s, w.segment.first);
+            // Named from beside the list: the folder's path is the user's,
+            // and may hold a quote or a newline, which the list cannot.
+            const fs::path file = segment_video(s, w.segment.first);
             if (fs::exists(file)) {
-                out << "file '" << file << "'\n";
+                out << "file '" << file.filename().string() << "'\n";
             }
         }
     }
