@@ -157,12 +157,16 @@ TEST(CaptureRun, RefusesWhatItCannotDoBeforeDrawing)
         {"--video v.mp4 --music missing.ogg", 2, "the music missing.ogg cannot be read"},
         {"--frame 1 --show-dir missing", 1, "cannot enter the show folder missing"},
         {"--wat", 2, "unknown option '--wat'"},
+        // Refused before the drawing, not by the join of the segments at the end.
+        {"--video v.webm --jobs 2 --fps 4 --size 32x24", 2, "--video v.webm: name the video .mp4"},
     };
     for (const Case& c : cases) {
         const Outcome r = capture_in(dir, c.arguments);
         EXPECT_EQ(r.status, c.status) << c.arguments;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("frames drawn"), std::string::npos) << r.err;
         EXPECT_FALSE(fs::exists(dir / "v.mp4"));
+        EXPECT_FALSE(fs::exists(dir / "v.webm"));
     }
 }
 

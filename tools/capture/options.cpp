@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include "hosts/frame_schedule.h"
@@ -35,7 +36,8 @@ nothing there. Every output is checked before anything is drawn.
       --board-frames N    frames on the storyboard (default: 24)
       --board-columns N   columns of the storyboard (default: 6)
   -v, --video FILE        an H.264 MP4 of the range with the music as its
-                          sound track, looped and trimmed to fit (uses ffmpeg)
+                          sound track, looped and trimmed to fit (uses ffmpeg);
+                          FILE ends in .mp4, .m4v, .mov, .mkv or .avi
       --music FILE        the sound track (default: 0409.ogg in the show
                           folder). A file the program would not play (not a
                           regular file, not Ogg Vorbis, not ending with a
@@ -314,6 +316,25 @@ static bool read_choice(const std::string& name, const std::string& value, Optio
     return true;
 }
 
+// The containers that take H.264 and the sound track as the capture writes
+// them (ffmpeg chooses the container by the name): the name is checked
+// before anything is drawn, not by ffmpeg at the start or at the join.
+static const char* const video_extensions[] = {".mp4", ".m4v", ".mov", ".mkv", ".avi"};
+static const char* const video_names = ".mp4, .m4v, .mov, .mkv or .avi";
+
+static bool names_a_video(const std::string& path)
+{
+    std::string lower = path;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    for (const char* extension : video_extensions) {
+        if (ends_with(lower, extension) && lower.size() > std::strlen(extension) &&
+            lower[lower.size() - std::strlen(extension) - 1] != '/') {
+            return true;
+        }
+    }
+    return false;
+}
+
 // What the options ask together: false, with a message, on a contradiction.
 static bool check_options(const Options& options, bool to_given, std::string& error)
 {
@@ -331,6 +352,11 @@ static bool check_options(const Options& options, bool to_given, std::string& er
     if (options.from_ms >= options.to_ms) {
         error = "--from " + format_time(options.from_ms) + " is not before " +
                 (to_given ? "--to " : "the end of the show, ") + format_time(options.to_ms);
+        return false;
+    }
+    if (!options.video_path.empty() && !options.lossless && !names_a_video(options.video_path)) {
+        error = "--video " + options.video_path + ": name the video " + video_names +
+                " (H.264), or .mkv with --lossless";
         return false;
     }
     if (options.lossless && !options.video_path.empty() && !ends_with(options.video_path, ".mkv")) {
