@@ -228,4 +228,20 @@ TEST(CaptureProcesses, AVideoInSegmentsTakesAnyNameOneProcessTakes)
     }
 }
 
+// Without ffmpeg a video cannot be made: one line, once, before anything is
+// drawn, whatever the number of processes, and nothing left. One process
+// used to leave the video's hidden file behind; two said it twice.
+TEST(CaptureProcesses, WithoutFfmpegOneLineOnceAndNothingLeft)
+{
+    const fs::path dir = scratch();
+    for (const char* jobs : {"1", "2"}) {
+        SCOPED_TRACE(std::string("--jobs ") + jobs);
+        const Outcome r = run_in(dir, std::string("PATH=/nonexistent ") + CAPTURE_PROGRAM + " -C '" + SHOW_DIR +
+                                          "' --fps 4 --size 32x24 --to 3 --video v.mp4 --jobs " + jobs);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "ostrel-capture: cannot run ffmpeg (No such file or directory); install it to make videos\n");
+        EXPECT_TRUE(hidden_files(dir).empty()) << hidden_files(dir).front();
+    }
+}
+
 }  // namespace

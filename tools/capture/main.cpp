@@ -31,6 +31,7 @@
 #include "tools/capture/show_folder.h"
 #include "tools/capture/signals.h"
 #include "tools/capture/sound_track.h"
+#include "tools/capture/video.h"
 
 using namespace capture;
 
@@ -112,6 +113,10 @@ int capture_main(int argc, char** argv)
     std::string music;
     if (!run.is_segment && !choose_music(run, music)) {
         return 2;
+    }
+    if (!run.is_segment && !o.video_path.empty() && !find_ffmpeg(error)) {
+        say(error);   // once, not once by each segment
+        return 1;
     }
     if (!prepare_outputs(run)) {
         return 1;

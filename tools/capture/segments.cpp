@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <system_error>
 #include <thread>
@@ -104,14 +105,15 @@ bool start_worker(Worker& w, const Pool& pool, const std::vector<std::string>& a
     return true;
 }
 
-// Every line a segment said, but the image messages only from the first
-// (each process loads the same images).
+// Every line the segments said, each once: every process loads the same
+// images and says the same about a bad one.
 void pass_on_messages(const std::vector<Worker>& workers)
 {
-    for (std::size_t i = 0; i < workers.size(); ++i) {
-        std::istringstream lines(slurp(workers[i].err_file));
+    std::set<std::string> said;
+    for (const Worker& w : workers) {
+        std::istringstream lines(slurp(w.err_file));
         for (std::string line; std::getline(lines, line);) {
-            if (i == 0 || line.compare(0, 21, "could not load image ") != 0) {
+            if (said.insert(line).second) {
                 std::fprintf(stderr, "%s\n", line.c_str());
             }
         }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "tools/capture/child_process.h"
@@ -123,6 +124,31 @@ std::vector<std::string> join_command(const VideoSettings& s, const std::string&
     return command;
 }
 
+static std::string cannot_run_ffmpeg(int error_number)
+{
+    return std::string("cannot run ffmpeg (") + std::strerror(error_number) + "); install it to make videos";
+}
+
+bool find_ffmpeg(std::string& error)
+{
+    const char* path = std::getenv("PATH");
+    std::string folders = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
+    int failure = ENOENT;
+    for (std::size_t start = 0; start <= folders.size();) {
+        std::size_t colon = folders.find(':', start);
+        colon = colon == std::string::npos ? folders.size() : colon;
+        const std::string folder = folders.substr(start, colon - start);
+        const std::string program = (folder.empty() ? std::string(".") : folder) + "/ffmpeg";
+        if (access(program.c_str(), X_OK) == 0) {
+            return true;
+        }
+        failure = errno == ENOENT ? failure : errno;
+        start = colon + 1;
+    }
+    error = cannot_run_ffmpeg(failure);
+    return false;
+}
+
 static bool spawn_ffmpeg(const std::vector<std::string>& command, int input_fd, pid_t& pid, std::string& error)
 {
     ChildStart start;
@@ -130,7 +156,7 @@ static bool spawn_ffmpeg(const std::vector<std::string>& command, int input_fd, 
     start.input = input_fd;
     const int failure = start_child(start, pid);
     if (failure != 0) {
-        error = std::string("cannot run ffmpeg (") + std::strerror(failure) + "); install it to make videos";
+        error = cannot_run_ffmpeg(failure);
         return false;
     }
     return true;

@@ -49,6 +49,10 @@ std::vector<std::string> ffmpeg_command(const VideoSettings& settings);
 // the music, without encoding the pictures again.
 std::vector<std::string> join_command(const VideoSettings& settings, const std::string& segment_list);
 
+// Whether ffmpeg can be run, looked up in PATH as it will be started: asked
+// once, before anything is drawn. False with the message.
+bool find_ffmpeg(std::string& error);
+
 bool start_video(const VideoSettings& settings, VideoPipe& video, std::string& error);
 // One frame as GL reads it: BGRA rows, bottom row first. The rows go to
 // ffmpeg top row first, straight from the buffer.
