@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -241,6 +243,60 @@ TEST(CaptureProcesses, WithoutFfmpegOneLineOnceAndNothingLeft)
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, "ostrel-capture: cannot run ffmpeg (No such file or directory); install it to make videos\n");
         EXPECT_TRUE(hidden_files(dir).empty()) << hidden_files(dir).front();
+    }
+}
+
+// A small file system of its own, mounted for one test (root only) and
+// unmounted when it ends.
+struct SmallDisk {
+    fs::path where;
+    bool mounted = false;
+    explicit SmallDisk(const fs::path& folder) : where(folder)
+    {
+        fs::create_directories(where);
+        mounted = geteuid() == 0 && std::system(("mount -t tmpfs -o size=4m tmpfs '" + where.string() + "'").c_str()) == 0;
+    }
+    ~SmallDisk()
+    {
+        if (mounted) {
+            std::system(("umount '" + where.string() + "'").c_str());
+        }
+    }
+};
+
+// A disk that fills while the video is written: one line saying what
+// failed and where, whatever the number of processes, and nothing left on
+// it. With segments it used to end with status 1 and no word (each
+// segment's messages went to files on the full disk); with one, ffmpeg's
+// three lines and two of the capture's.
+TEST(CaptureProcesses, AFullDiskIsOneLineWhateverTheNumberOfProcesses)
+{
+    const fs::path dir = scratch();
+    const SmallDisk disk(dir / "full");
+    if (!disk.mounted) {
+        GTEST_SKIP() << "mounting a small file system needs root";
+    }
+    struct Case {
+        const char* jobs;
+        const char* video;
+        const char* encoding;
+    };
+    const Case cases[] = {
+        {"1", "full/v.mkv", "--lossless"},
+        {"2", "full/v.mkv", "--lossless"},
+        {"2", "full/v.mp4", "--quality 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.video) + " --jobs " + c.jobs);
+        const Outcome r = run_in(dir, std::string(CAPTURE_PROGRAM) + " -C '" + SHOW_DIR +
+                                          "' --fps 10 --size 320x240 --to 60 --quiet --silent " + c.encoding +
+                                          " --video " + c.video + " --jobs " + c.jobs);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err.compare(0, 31 + std::strlen(c.video), std::string("ostrel-capture: cannot write ") + c.video + ": "), 0)
+            << r.err;
+        EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_TRUE(fs::is_empty(disk.where)) << "left on the disk: " << fs::directory_iterator(disk.where)->path();
     }
 }
 
