@@ -300,4 +300,38 @@ TEST(CaptureProcesses, AFullDiskIsOneLineWhateverTheNumberOfProcesses)
     }
 }
 
+// An odd track the program plays (a run of its pages with bad checksums):
+// ffmpeg complains of every bad page each time the music loops. Its first
+// message comes through as one line of the capture's with how many more
+// there were; ffmpeg's own lines used to flood the terminal (one such file
+// printed "CRC mismatch" 335 times).
+TEST(CaptureProcesses, FfmpegsMessagesAreOneLineWithHowManyMore)
+{
+    const fs::path dir = scratch();
+    ASSERT_EQ(run_in(dir, "ffmpeg -v error -f lavfi -i sine=frequency=440:duration=20 -ac 2 -c:a libvorbis good.ogg").status,
+              0);
+    // A byte spoilt inside every page of the middle of the track, the first
+    // and last pages left whole, as the program's check wants them.
+    std::string track = slurp(dir / "good.ogg");
+    for (std::size_t page = track.find("OggS"); page != std::string::npos; page = track.find("OggS", page + 4)) {
+        if (page > track.size() / 5 && page < track.size() * 4 / 5) {
+            track[page + 60] = static_cast<char>(track[page + 60] ^ 0xFF);
+        }
+    }
+    std::ofstream(dir / "0409.ogg", std::ios::binary) << track;
+    for (const char* jobs : {"1", "2"}) {
+        SCOPED_TRACE(std::string("--jobs ") + jobs);
+        const Outcome r = capture_in(dir, std::string("--fps 10 --size 32x24 --to 20 --quiet --video v.mp4 --jobs ") + jobs);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err.find("\n["), std::string::npos) << "ffmpeg's own lines:\n" << r.err;
+        EXPECT_NE(r.err.find("ostrel-capture: ffmpeg said: [ogg @ "), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("CRC mismatch! (and "), std::string::npos) << r.err;
+        // (The scratch folder holds no images: each says so, once.)
+        const std::size_t images = r.err.rfind("could not load image cred...\n");
+        ASSERT_NE(images, std::string::npos) << r.err;
+        const std::string rest = r.err.substr(images + 29);
+        EXPECT_EQ(std::count(rest.begin(), rest.end(), '\n'), 1) << rest;
+    }
+}
+
 }  // namespace

@@ -159,17 +159,20 @@ std::string ffmpeg_said(const std::string& text)
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
         end = end == std::string::npos ? text.size() : end;
-        if (end > start) {
-            if (first.empty()) {
-                first = text.substr(start, end - start);
-            } else {
-                ++more;
-            }
+        const std::string line = text.substr(start, end - start);
+        long repeated = 0;
+        if (line.empty()) {
+        } else if (first.empty()) {
+            first = line;
+        } else if (std::sscanf(line.c_str(), " Last message repeated %ld times", &repeated) == 1) {
+            more += repeated;   // ffmpeg's own summary of a run of the same line
+        } else {
+            ++more;
         }
         start = end + 1;
     }
     if (more > 0) {
-        first += " (and " + std::to_string(more) + " more line" + (more == 1 ? "" : "s") + " from ffmpeg)";
+        first += " (and " + std::to_string(more) + " more message" + (more == 1 ? "" : "s") + " from ffmpeg)";
     }
     return first;
 }
