@@ -55,7 +55,7 @@ int draw_segment(const std::string& music)
 int draw(const std::string& music, const std::vector<std::string>& arguments)
 {
     const Options& o = run.options;
-    const int jobs = o.jobs > 0 ? o.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int jobs = processes_to_use(run);
     const std::vector<Segment> segments =
         split_plan(run.plan, jobs, static_cast<double>(run.drawn_width) * run.drawn_height, o.jobs > 0);
     if (segments.size() > 1) {

@@ -70,7 +70,8 @@ Range, size and frame rate:
 
 Other:
   -j, --jobs N            processes drawing at once (default: one per core,
-                          fewer where another would not pay): the frames are
+                          fewer where another would not pay; never more than
+                          the cores or than the free memory holds): the frames are
                           cut into N stretches that cost the same, each drawn
                           by its own process after playing the frames before
                           it into one pixel; the pictures are the same as

@@ -33,6 +33,27 @@ namespace {
 
 const int progress_fd = 3;   // where a segment writes its frames, one byte each
 
+// What one drawing process and its encoder take, as measured: 16 of them
+// at 640x480 held 2.9 GB; the rest grows with the frame (the surface, the
+// frames read back and the encoder's look-ahead).
+const double process_base_bytes = 160e6;
+const double process_bytes_per_pixel = 64.0;
+
+// MemAvailable: what can be had without swapping; unknown counts as plenty.
+double free_memory_bytes()
+{
+    std::ifstream info("/proc/meminfo");
+    std::string name;
+    double kilobytes = 0.0;
+    while (info >> name >> kilobytes) {
+        if (name == "MemAvailable:") {
+            return kilobytes * 1024.0;
+        }
+        info.ignore(64, '\n');
+    }
+    return 1e18;
+}
+
 struct Worker {
     Segment segment;
     int pid = -1;
@@ -389,6 +410,27 @@ bool start_workers(Session& s, Pool& pool, const std::vector<Segment>& segments,
 }
 
 }  // namespace
+
+int processes_to_use(const Session& s)
+{
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const double pixels = static_cast<double>(s.drawn_width) * s.drawn_height;
+    const double each = process_base_bytes + process_bytes_per_pixel * pixels;
+    const int fit = static_cast<int>(std::max(1.0, free_memory_bytes() / each));
+    const int asked = s.options.jobs > 0 ? s.options.jobs : cores;
+    const int used = std::min({asked, cores, fit});
+    if (s.options.jobs > 0 && used < s.options.jobs) {
+        char why[128];
+        if (used == cores) {
+            std::snprintf(why, sizeof why, "this machine has %d core%s", cores, cores == 1 ? "" : "s");
+        } else {
+            std::snprintf(why, sizeof why, "the free memory holds %d (each takes about %.0f MB)", fit, each / 1e6);
+        }
+        say("drawing with " + std::to_string(used) + " process" + (used == 1 ? "" : "es") + ", not " +
+            std::to_string(s.options.jobs) + ": " + why);
+    }
+    return used;
+}
 
 int draw_in_segments(Session& s, const std::vector<Segment>& segments, const std::vector<std::string>& arguments)
 {

@@ -12,6 +12,13 @@
 
 namespace capture {
 
+// How many processes draw at once: as asked (default: one per core), but
+// never more than the cores (another process on a busy core only adds its
+// lead-in and its memory: 16 on two cores took three times as long as 2)
+// nor than the memory now free holds. One line says so when that is fewer
+// than asked.
+int processes_to_use(const Session& session);
+
 // The exit status.
 int draw_in_segments(Session& session, const std::vector<Segment>& segments,
                      const std::vector<std::string>& arguments);
