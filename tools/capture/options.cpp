@@ -28,7 +28,9 @@ under the name you gave is always whole; a failed or stopped capture leaves
 nothing there. Every output is checked before anything is drawn.
   -f, --frame TIME        a PNG of the moment TIME (repeatable), named
                           at-<ms>ms.png; a moment between two frames of the
-                          FPS grid is drawn as one extra frame at that time
+                          FPS grid is drawn as one extra frame at that time,
+                          the last its process draws, so that no other
+                          frame depends on it
   -d, --dir DIR           where the --frame pictures go (default: .)
   -s, --sequence DIR      every frame of the range as DIR/frame-000000.png, ...
   -b, --storyboard FILE   a contact sheet (PNG) of frames evenly spaced over

@@ -19,8 +19,8 @@ namespace capture {
 // than asked.
 int processes_to_use(const Session& session);
 
-// The exit status.
-int draw_in_segments(Session& session, const std::vector<Segment>& segments,
+// Draws the segments, at most `processes` at a time, in order. The exit status.
+int draw_in_segments(Session& session, const std::vector<Segment>& segments, int processes,
                      const std::vector<std::string>& arguments);
 
 }  // namespace capture
