@@ -79,7 +79,7 @@ Other:
                           it into one pixel; the pictures are the same as
                           with --jobs 1
   -C, --show-dir DIR      the folder holding the show's images and music
-                          (default: the current directory if it holds any
+                          (default: the current directory if it holds all
                           of them, else the installed share/ostrel)
   -q, --quiet             no progress bar or summary
   -h, --help              this text
