@@ -21,7 +21,6 @@
 #include <cstring>
 #include <exception>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tools/capture/drawing.h"
