@@ -61,50 +61,6 @@ TEST(CaptureFaults, AFailedWriteNeverRemovesTheFileItWasGiven)
     EXPECT_TRUE(S_ISCHR(info.st_mode));
 }
 
-pid_t start_capture(const fs::path& dir, const std::vector<std::string>& arguments)
-{
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(dir.c_str()) != 0 || !freopen("err.txt", "w", stderr) || !freopen("out.txt", "w", stdout)) {
-            _exit(127);
-        }
-        std::vector<char*> argv = {const_cast<char*>(CAPTURE_PROGRAM), const_cast<char*>("-C"), const_cast<char*>(".")};
-        for (const std::string& a : arguments) {
-            argv.push_back(const_cast<char*>(a.c_str()));
-        }
-        argv.push_back(nullptr);
-        execv(CAPTURE_PROGRAM, argv.data());
-        _exit(127);
-    }
-    return pid;
-}
-
-bool wait_for_file(const fs::path& file, pid_t pid)
-{
-    for (int i = 0; i < 6000; ++i) {
-        if (fs::exists(file)) {
-            return true;
-        }
-        if (waitpid(pid, nullptr, WNOHANG) == pid) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-}
-
-std::vector<std::string> hidden_files(const fs::path& dir)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) {
-        const std::string name = entry.path().filename().string();
-        if (name[0] == '.') {
-            names.push_back(name);
-        }
-    }
-    return names;
-}
-
 // Stopped in the middle, by a signal it can handle or by one it cannot: no
 // file under the asked-for name (a file already there stays as it was),
 // every picture of the sequence whole, and after SIGTERM or SIGINT no
@@ -166,6 +122,22 @@ std::string own_lines(const std::string& said)
     return own;
 }
 
+// The first `count` Ogg pages of a track: for a Vorbis stream, the first
+// holds its identification header, the second its comments and set-up.
+std::string first_pages(const std::string& track, int count)
+{
+    std::size_t end = 0;
+    for (int page = 0; page < count && end + 27 <= track.size(); ++page) {
+        const std::size_t lacing = static_cast<unsigned char>(track[end + 26]);
+        std::size_t body = 0;
+        for (std::size_t i = 0; i < lacing; ++i) {
+            body += static_cast<unsigned char>(track[end + 27 + i]);
+        }
+        end += 27 + lacing + body;
+    }
+    return track.substr(0, end);
+}
+
 // The show folder's 0409.ogg as the program treats it: what it would not
 // play is left out, the video is silent and one line says why. A FIFO used
 // to hang both the capture and ffmpeg.
@@ -190,7 +162,13 @@ TEST(CaptureFaults, MusicTheProgramWouldNotPlayLeavesTheVideoSilent)
         // The program plays it as far as it goes; ffmpeg fails to loop it.
         {"a track cut off inside its last page", "head -c $(($(stat -c %s good.ogg) - 100)) good.ogg > 0409.ogg",
          "is cut off inside its last page (the program plays what there is; ffmpeg cannot loop it)"},
+        // The program plays them in silence; ffmpeg said "End of file" and
+        // failed the capture after all the drawing.
+        {"the stream's headers alone", "cp headers.ogg 0409.ogg", "holds no sound, only the stream's headers"},
+        {"the first page alone", "cp first-page.ogg 0409.ogg", "holds no sound, only the stream's headers"},
     };
+    write_text(dir / "headers.ogg", first_pages(slurp(dir / "good.ogg"), 2));
+    write_text(dir / "first-page.ogg", first_pages(slurp(dir / "good.ogg"), 1));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(dir / "0409.ogg");
@@ -224,7 +202,7 @@ TEST(CaptureFaults, AnOutputThatCannotBeWrittenIsToldBeforeDrawing)
 {
     const fs::path dir = scratch();
     fs::create_directories(dir / "locked");
-    fs::create_directories(dir / "a-folder");
+    fs::create_directories(dir / "a-folder.mp4");
     fs::permissions(dir, fs::perms::all);
     fs::permissions(dir / "locked", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                         fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
@@ -239,7 +217,7 @@ TEST(CaptureFaults, AnOutputThatCannotBeWrittenIsToldBeforeDrawing)
         {"--to 3:40 --sequence locked", "cannot write into locked: Permission denied"},
         {"--to 3:40 --storyboard locked/board.png", "cannot write locked/board.png: Permission denied"},
         {"--to 3:40 --video locked/v.mp4", "cannot write locked/v.mp4: Permission denied"},
-        {"--to 3:40 --video a-folder", "cannot write a-folder: it is a folder"},
+        {"--to 3:40 --video a-folder.mp4", "cannot write a-folder.mp4: it is a folder"},
         {"--frame 3:40 --video v.mp4 --storyboard locked/board.png", "cannot write locked/board.png"},
     };
     for (const Case& c : cases) {

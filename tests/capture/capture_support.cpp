@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include <cstdlib>
 #include <fstream>
@@ -45,13 +49,23 @@ Outcome capture_in(const fs::path& dir, const std::string& arguments)
     return run_in(dir, std::string(CAPTURE_PROGRAM) + " -C . " + arguments);
 }
 
+// A path as one word of a shell command, whatever it holds.
+static std::string quoted(const fs::path& path)
+{
+    std::string word = "'";
+    for (char c : path.string()) {
+        word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return word + "'";
+}
+
 std::map<std::string, std::string> probe(const fs::path& file)
 {
     const fs::path report = file.string() + ".probe";
     const std::string command =
         "ffprobe -v error -count_frames -show_entries "
         "stream=codec_type,codec_name,nb_read_frames,width,height,duration:format=duration "
-        "-of flat '" + file.string() + "' > '" + report.string() + "' 2>&1";
+        "-of flat " + quoted(file) + " > " + quoted(report) + " 2>&1";
     std::map<std::string, std::string> fields;
     if (std::system(command.c_str()) != 0) {
         return fields;
@@ -98,8 +112,8 @@ double number(const std::map<std::string, std::string>& fields, const std::strin
 std::vector<std::string> frame_hashes(const fs::path& video)
 {
     const fs::path report = video.string() + ".framemd5";
-    const std::string command = "ffmpeg -v error -i '" + video.string() + "' -map 0:v -pix_fmt rgb24 -f framemd5 '" +
-                                report.string() + "' 2>&1";
+    const std::string command =
+        "ffmpeg -v error -i " + quoted(video) + " -map 0:v -pix_fmt rgb24 -f framemd5 " + quoted(report) + " 2>&1";
     std::vector<std::string> hashes;
     if (std::system(command.c_str()) != 0) {
         return hashes;
@@ -111,6 +125,49 @@ std::vector<std::string> frame_hashes(const fs::path& video)
         }
     }
     return hashes;
+}
+
+int start_capture(const fs::path& dir, const std::vector<std::string>& arguments)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(dir.c_str()) != 0 || !freopen("err.txt", "w", stderr) || !freopen("out.txt", "w", stdout)) {
+            _exit(127);
+        }
+        std::vector<char*> argv = {const_cast<char*>(CAPTURE_PROGRAM), const_cast<char*>("-C"), const_cast<char*>(".")};
+        for (const std::string& a : arguments) {
+            argv.push_back(const_cast<char*>(a.c_str()));
+        }
+        argv.push_back(nullptr);
+        execv(CAPTURE_PROGRAM, argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+bool wait_for_file(const fs::path& file, int pid)
+{
+    for (;;) {
+        if (fs::exists(file)) {
+            return true;
+        }
+        if (waitpid(pid, nullptr, WNOHANG) == pid) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+std::vector<std::string> hidden_files(const fs::path& dir)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (name[0] == '.') {
+            names.push_back(name);
+        }
+    }
+    return names;
 }
 
 }  // namespace capture_test

@@ -34,4 +34,12 @@ double number(const std::map<std::string, std::string>& fields, const std::strin
 // The MD5 of each decoded video frame as RGB, in order (ffmpeg's framemd5).
 std::vector<std::string> frame_hashes(const fs::path& video);
 
+// ostrel-capture started in `dir` with -C . and the arguments, in the
+// background: its output in out.txt and err.txt there.
+int start_capture(const fs::path& dir, const std::vector<std::string>& arguments);
+// Waits until the file exists (true) or the process has ended (false).
+bool wait_for_file(const fs::path& file, int pid);
+// The names in `dir` that begin with a dot.
+std::vector<std::string> hidden_files(const fs::path& dir);
+
 }  // namespace capture_test

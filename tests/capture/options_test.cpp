@@ -171,6 +171,12 @@ TEST(CaptureOptions, NamesTheMistake)
         {{"--video", "v.mp4", "--fit", "crop"}, "--fit 'crop'"},
         {{"--video", "v.mp4", "--jobs", "0"}, "--jobs '0'"},
         {{"--video", "v.mp4", "--lossless"}, "--lossless writes FFV1 in Matroska: name the video .mkv"},
+        // A name ffmpeg would take no H.264 in, or no container at all.
+        {{"--video", "v.txt"}, "--video v.txt: name the video .mp4, .m4v, .mov, .mkv or .avi (H.264), or .mkv"},
+        {{"--video", "v.webm"}, "--video v.webm: name the video"},
+        {{"--video", "v"}, "--video v: name the video"},
+        {{"--video", "-"}, "--video -: name the video"},
+        {{"--video", "out/.mp4"}, "--video out/.mp4: name the video"},
     };
     for (const MistakeCase& c : cases) {
         Options o;

@@ -128,8 +128,10 @@ TEST(CapturePlan, SplitsTheWorkIntoSegmentsOfAboutEqualCost)
         ASSERT_EQ(segments.size(), c.segments) << c.arguments[1];
         long whole = 0;
         long covered = 0;
+        long last_whole = -1;
         for (std::size_t i = 0; i < plan.frames.size(); ++i) {
             whole += plan.frames[i].whole() ? 1 : 0;
+            last_whole = plan.frames[i].whole() ? static_cast<long>(i) : last_whole;
         }
         for (std::size_t i = 0; i < segments.size(); ++i) {
             const Segment& s = segments[i];
@@ -146,7 +148,9 @@ TEST(CapturePlan, SplitsTheWorkIntoSegmentsOfAboutEqualCost)
             }
         }
         EXPECT_EQ(covered, whole) << c.arguments[1] << " " << c.count;
-        EXPECT_EQ(segments.back().end, plan.until_show_ends ? static_cast<long>(plan.frames.size()) : segments.back().end);
+        // The last runs on to the end of the plan where the show ends the
+        // capture, else stops after its last whole frame.
+        EXPECT_EQ(segments.back().end, plan.until_show_ends ? static_cast<long>(plan.frames.size()) : last_whole + 1);
     }
     // The whole show in two: by cost, not by frames. Half the frames end at
     // 1:52.5; tunnel A's dear frames outweigh the cheap scenes around it and
@@ -157,6 +161,42 @@ TEST(CapturePlan, SplitsTheWorkIntoSegmentsOfAboutEqualCost)
     const std::uint32_t cut = show.frames[static_cast<std::size_t>(halves[1].first)].time_ms;
     EXPECT_GT(cut, 84500u);
     EXPECT_LT(cut, 112500u);
+}
+
+// Each moment off the grid ends the stretch that holds it, and the next
+// stretch starts on the next whole frame: no process plays on after one.
+TEST(CapturePlan, CutsAfterEveryMomentOffTheGrid)
+{
+    const Plan plan = plan_for({"--frame", "1.001", "--frame", "1.5", "--frame", "2.001", "--frame", "3"});
+    const std::vector<Segment> one = {Segment{0, static_cast<long>(plan.frames.size())}};
+    std::vector<Segment> whole_frames;
+    for (long i = 0; i < static_cast<long>(plan.frames.size()); ++i) {
+        if (plan.frames[static_cast<std::size_t>(i)].whole()) {
+            whole_frames.push_back({i, i + 1});
+        }
+    }
+    ASSERT_EQ(whole_frames.size(), 4u);
+    const std::vector<Segment> pieces = cut_at_moments(plan, one);
+    ASSERT_EQ(pieces.size(), 3u);
+    // [0 .. 1.001], [1.5 .. 2.001], [3]
+    EXPECT_EQ(pieces[0].first, 0);
+    EXPECT_EQ(pieces[0].end, whole_frames[0].end);
+    EXPECT_EQ(pieces[1].first, whole_frames[1].first);
+    EXPECT_EQ(pieces[1].end, whole_frames[2].end);
+    EXPECT_EQ(pieces[2].first, whole_frames[3].first);
+    EXPECT_EQ(pieces[2].end, whole_frames[3].end);
+    for (const Segment& s : pieces) {
+        for (long i = s.first; i + 1 < s.end; ++i) {
+            EXPECT_FALSE(plan.frames[static_cast<std::size_t>(i)].off_grid) << "a moment before the end of a piece";
+        }
+    }
+    // A process's lead-in leaves the moments out.
+    const KindCounts lead_in = kinds_in(plan, pieces[2], true);
+    long played = 0;
+    for (long n : lead_in) {
+        played += n;
+    }
+    EXPECT_EQ(played, whole_frames[3].end - 2);   // every frame up to 3 s but the two moments
 }
 
 TEST(CapturePlan, RefusesRangesTooShortForWhatIsAsked)

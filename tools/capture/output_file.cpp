@@ -4,7 +4,6 @@
 #include <limits.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,11 +18,8 @@ namespace capture {
 // holds a handful of temporaries at once (the video or its segments, the
 // storyboard, the picture being written).
 static const int temporary_slots = 32;
-static const int process_slots = 64;
 static char temporaries[temporary_slots][PATH_MAX];
 static volatile sig_atomic_t temporary_used[temporary_slots];
-static volatile pid_t processes[process_slots];
-static volatile int stop_signals[process_slots];
 
 static void remember_temporary(const std::string& path)
 {
@@ -48,85 +44,12 @@ static void forget_temporary(const std::string& path)
     }
 }
 
-void own_process(int pid, bool can_clean_up)
+void remove_temporaries()
 {
-    for (int i = 0; i < process_slots; ++i) {
-        if (processes[i] == 0) {
-            // ffmpeg would finish the file it writes (and wait for the rest
-            // of its input first): it is killed outright.
-            stop_signals[i] = can_clean_up ? SIGTERM : SIGKILL;
-            processes[i] = pid;
-            return;
-        }
-    }
-}
-
-void disown_process(int pid)
-{
-    for (int i = 0; i < process_slots; ++i) {
-        if (processes[i] == pid) {
-            processes[i] = 0;
-        }
-    }
-}
-
-static volatile sig_atomic_t stop_signal = 0;
-
-// Only what a signal handler may call. The processes the capture owns (its
-// ffmpeg, its segments) are ended and waited for first, so that each
-// segment has removed its own temporaries before the folder goes.
-void end_owned_processes()
-{
-    for (int i = 0; i < process_slots; ++i) {
-        if (processes[i] > 0) {
-            kill(processes[i], stop_signals[i]);
-        }
-    }
-    for (int i = 0; i < process_slots; ++i) {
-        if (processes[i] > 0) {
-            while (waitpid(processes[i], nullptr, 0) < 0 && errno == EINTR) {
-            }
-            processes[i] = 0;
-        }
-    }
-}
-
-void stop_now(int signal_number)
-{
-    end_owned_processes();
     for (int i = 0; i < temporary_slots; ++i) {
         if (temporary_used[i]) {
             unlink(temporaries[i]);
         }
-    }
-    // The default action, now that the signal is no longer held back.
-    signal(signal_number, SIG_DFL);
-    sigset_t just_this;
-    sigemptyset(&just_this);
-    sigaddset(&just_this, signal_number);
-    sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
-    raise(signal_number);
-    _exit(128 + signal_number);
-}
-
-static void note_stop(int signal_number)
-{
-    stop_signal = signal_number;
-}
-
-int stop_requested()
-{
-    return stop_signal;
-}
-
-void clean_up_on_signals(bool at_once)
-{
-    for (int s : {SIGINT, SIGTERM, SIGHUP}) {
-        struct sigaction action;
-        std::memset(&action, 0, sizeof action);
-        action.sa_handler = at_once ? stop_now : note_stop;
-        sigfillset(&action.sa_mask);
-        sigaction(s, &action, nullptr);
     }
 }
 
@@ -234,10 +157,25 @@ bool commit_file(PendingFile& file, std::string& error)
 void abandon_file(PendingFile& file)
 {
     if (!file.temporary.empty()) {
-        unlink(file.temporary.c_str());
-        forget_temporary(file.temporary);
+        // One that cannot be removed now (its folder made read-only) stays
+        // remembered: the capture's end tries again and says so.
+        if (unlink(file.temporary.c_str()) == 0 || errno == ENOENT) {
+            forget_temporary(file.temporary);
+        }
         file.temporary.clear();
     }
+}
+
+std::string temporaries_left(std::string& why)
+{
+    std::string left;
+    for (int i = 0; i < temporary_slots; ++i) {
+        if (temporary_used[i] && unlink(temporaries[i]) != 0 && errno != ENOENT) {
+            why = describe(errno);
+            left += std::string(left.empty() ? "" : ", ") + temporaries[i];
+        }
+    }
+    return left;
 }
 
 bool write_whole_file(const std::string& path, const std::string& shown, const void* bytes, std::size_t size,

@@ -37,21 +37,11 @@ bool write_whole_file(const std::string& path, const std::string& shown, const v
 // Checks that a folder takes new files, by making and removing one.
 bool check_folder_writable(const std::string& folder, const std::string& shown, std::string& error);
 
-// A process whose output the capture owns: ended when the capture is
-// stopped by a signal, before the temporaries are removed; with SIGTERM if
-// it cleans up after itself, else with SIGKILL.
-void own_process(int pid, bool can_clean_up);
-void disown_process(int pid);
-
-// SIGINT, SIGTERM and SIGHUP end the capture as they would by default, but
-// first stop the processes it owns and remove its temporaries: at once,
-// inside the signal handler, or, when `at_once` is false, where the capture
-// next asks stop_requested() and calls stop_now().
-void clean_up_on_signals(bool at_once);
-// The signal that asked the capture to stop, or 0.
-int stop_requested();
-// Ends the processes the capture owns and waits for them.
-void end_owned_processes();
-[[noreturn]] void stop_now(int signal_number);
+// Removes every temporary not yet renamed or abandoned; only what a signal
+// handler may call.
+void remove_temporaries();
+// The temporaries that cannot be removed (comma-separated, empty if none),
+// and why.
+std::string temporaries_left(std::string& why);
 
 }  // namespace capture

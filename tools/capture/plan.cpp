@@ -11,90 +11,109 @@ namespace capture {
 
 using schedule::first_frame_at_or_after;
 
-bool make_plan(const Options& options, Plan& plan, std::string& error)
+// The range too short for what is asked: a message, else empty.
+static std::string range_fault(const Options& options, const Plan& plan, bool streams, bool board)
 {
     const int fps = options.fps;
-    const schedule::Range range = schedule::frames_between(options.from_ms, options.to_ms, fps);
-    const std::uint64_t range_first = range.first;
-    const std::uint64_t range_end = range.end;
-    const bool streams = !options.sequence_dir.empty() || !options.video_path.empty();
-    const bool board = !options.storyboard_path.empty();
-
-    plan = Plan();
-    plan.range_frames = static_cast<long>(range_end - range_first);
-    plan.until_show_ends = streams && options.to_ms == schedule::show_length_ms;
     if ((streams || board) && plan.range_frames == 0) {
-        error = "no frame at " + std::to_string(fps) + " fps falls between " + format_time(options.from_ms) +
-                " and " + format_time(options.to_ms);
-        return false;
+        return "no frame at " + std::to_string(fps) + " fps falls between " + format_time(options.from_ms) + " and " +
+               format_time(options.to_ms);
     }
     if (board && options.board_frames > plan.range_frames) {
-        error = "the storyboard wants " + std::to_string(options.board_frames) + " frames but " +
-                format_time(options.from_ms) + " to " + format_time(options.to_ms) + " at " +
-                std::to_string(fps) + " fps holds only " + std::to_string(plan.range_frames);
-        return false;
+        return "the storyboard wants " + std::to_string(options.board_frames) + " frames but " +
+               format_time(options.from_ms) + " to " + format_time(options.to_ms) + " at " + std::to_string(fps) +
+               " fps holds only " + std::to_string(plan.range_frames);
     }
+    return "";
+}
 
-    // Grid frames by index, then the moments off the grid by time.
-    std::uint64_t last = 0;
-    if (streams) {
-        last = range_end - 1;
-    }
-    // Storyboard cells sit in the middle of equal shares of the range's
-    // frames, so they are evenly spaced and never at either edge.
+// Storyboard cells sit in the middle of equal shares of the range's frames,
+// so they are evenly spaced and never at either edge: cell by grid frame.
+static std::map<std::uint64_t, int> board_cells(const Options& options, std::uint64_t range_first, long range_frames)
+{
     std::map<std::uint64_t, int> cells;
-    if (board) {
-        const std::uint64_t n = static_cast<std::uint64_t>(plan.range_frames);
-        const std::uint64_t count = static_cast<std::uint64_t>(options.board_frames);
-        for (std::uint64_t i = 0; i < count; ++i) {
-            const std::uint64_t k = range_first + (2 * i + 1) * n / (2 * count);
-            cells[k] = static_cast<int>(i);
-            last = std::max(last, k);
-        }
+    if (options.storyboard_path.empty()) {
+        return cells;
     }
-    std::vector<std::uint32_t> off_grid;
+    const std::uint64_t n = static_cast<std::uint64_t>(range_frames);
+    const std::uint64_t count = static_cast<std::uint64_t>(options.board_frames);
+    for (std::uint64_t i = 0; i < count; ++i) {
+        cells[range_first + (2 * i + 1) * n / (2 * count)] = static_cast<int>(i);
+    }
+    return cells;
+}
+
+// What the capture asks of the show's frames: which grid frames are stills
+// or storyboard cells, which moments lie off the grid, and the last grid
+// frame any of them needs.
+struct Wanted {
+    std::map<std::uint64_t, int> cells;
     std::map<std::uint64_t, bool> stills;
+    std::vector<std::uint32_t> off_grid;   // ascending, no time twice
+    std::uint64_t last = 0;
+};
+
+static Wanted wanted_frames(const Options& options, const schedule::Range& range, const Plan& plan, bool streams)
+{
+    const int fps = options.fps;
+    Wanted w;
+    w.cells = board_cells(options, range.first, plan.range_frames);
+    if (streams) {
+        w.last = range.end - 1;
+    }
+    for (const auto& cell : w.cells) {
+        w.last = std::max(w.last, cell.first);
+    }
     for (std::uint32_t t : options.frame_times) {
         const std::uint64_t k = first_frame_at_or_after(t, fps);
         if (schedule::on_grid(t, fps)) {
-            stills[k] = true;
-            last = std::max(last, k);
+            w.stills[k] = true;
+            w.last = std::max(w.last, k);
         } else {
-            off_grid.push_back(t);
-            last = std::max(last, k - 1);
+            w.off_grid.push_back(t);
+            w.last = std::max(w.last, k - 1);
         }
     }
     if (plan.until_show_ends) {
         // The first frame past the end: the outro ends the process on it.
-        last = schedule::frame_past_end(fps);
+        w.last = schedule::frame_past_end(fps);
     }
-    std::sort(off_grid.begin(), off_grid.end());
-    off_grid.erase(std::unique(off_grid.begin(), off_grid.end()), off_grid.end());
+    std::sort(w.off_grid.begin(), w.off_grid.end());
+    w.off_grid.erase(std::unique(w.off_grid.begin(), w.off_grid.end()), w.off_grid.end());
+    return w;
+}
 
-    plan.last_grid_frame = last;
-    plan.moments = off_grid;
+bool make_plan(const Options& options, Plan& plan, std::string& error)
+{
+    const schedule::Range range = schedule::frames_between(options.from_ms, options.to_ms, options.fps);
+    const bool streams = !options.sequence_dir.empty() || !options.video_path.empty();
+    plan = Plan();
+    plan.range_frames = static_cast<long>(range.end - range.first);
+    plan.until_show_ends = streams && options.to_ms == schedule::show_length_ms;
+    error = range_fault(options, plan, streams, !options.storyboard_path.empty());
+    if (!error.empty()) {
+        return false;
+    }
+    const Wanted w = wanted_frames(options, range, plan, streams);
+    plan.last_grid_frame = w.last;
+    plan.moments = w.off_grid;
     // The player's frames, each annotated with what the capture makes of it.
-    schedule::for_each_frame(last, off_grid, fps, [&](const schedule::Frame& played) {
+    schedule::for_each_frame(w.last, w.off_grid, options.fps, [&](const schedule::Frame& played) {
         PlannedFrame frame;
         frame.time_ms = played.time_ms;
         const std::uint64_t k = played.index;
-        if (!played.on_grid) {
-            frame.still = true;
-        } else {
-            frame.still = stills.count(k) != 0;
-            if (streams && k >= range_first && k < range_end) {
-                frame.range_index = static_cast<long>(k - range_first);
-            }
-            const auto cell = cells.find(k);
-            if (cell != cells.end()) {
-                frame.board_cell = cell->second;
-            }
+        frame.still = !played.on_grid || w.stills.count(k) != 0;
+        frame.off_grid = !played.on_grid;
+        if (played.on_grid && streams && k >= range.first && k < range.end) {
+            frame.range_index = static_cast<long>(k - range.first);
         }
+        const auto cell = w.cells.find(k);
+        if (played.on_grid && cell != w.cells.end()) {
+            frame.board_cell = cell->second;
+        }
+        frame.scene = static_cast<int>(&scene_at(static_cast<float>(frame.time_ms)) - show_scenes);
         plan.frames.push_back(frame);
     });
-    for (PlannedFrame& frame : plan.frames) {
-        frame.scene = static_cast<int>(&scene_at(static_cast<float>(frame.time_ms)) - show_scenes);
-    }
     return true;
 }
 
@@ -245,6 +264,40 @@ std::vector<Segment> split_plan(const Plan& plan, int count, double pixels, bool
         ++chosen;
     }
     return choices[chosen];
+}
+
+std::vector<Segment> cut_at_moments(const Plan& plan, const std::vector<Segment>& segments)
+{
+    std::vector<Segment> pieces;
+    for (const Segment& s : segments) {
+        long first = s.first;
+        for (long i = s.first; i < s.end; ++i) {
+            if (first < 0 && plan.frames[static_cast<std::size_t>(i)].whole()) {
+                first = i;   // the next piece starts on its first whole frame
+            }
+            if (first >= 0 && plan.frames[static_cast<std::size_t>(i)].off_grid && i + 1 < s.end) {
+                pieces.push_back({first, i + 1});
+                first = -1;
+            }
+        }
+        if (first >= 0) {
+            pieces.push_back({first, s.end});
+        }
+    }
+    return pieces;
+}
+
+KindCounts kinds_in(const Plan& plan, const Segment& segment, bool with_lead_in)
+{
+    KindCounts counts{};
+    for (long i = with_lead_in ? 0 : segment.first; i < segment.end; ++i) {
+        const PlannedFrame& f = plan.frames[static_cast<std::size_t>(i)];
+        if (i < segment.first && f.off_grid) {
+            continue;   // a lead-in leaves the moments out
+        }
+        ++counts[static_cast<std::size_t>(frame_kind(f.scene, i >= segment.first && f.whole()))];
+    }
+    return counts;
 }
 
 }  // namespace capture

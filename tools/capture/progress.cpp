@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace capture {
 
@@ -14,23 +15,37 @@ static const long trusted_after = 3;         // frames of a kind before its own 
 // mean, not a median, since the tunnels' dearest frames cost three times
 // their typical one), and drawn into one pixel (the vertices alone, at any
 // size). Between the two, a whole frame's cost grows with its pixels. Only
-// the ratios matter: the run measures the real costs.
+// the ratios matter: the run measures the real costs. Keyed by the scene's
+// name, so a scene added or moved never takes another's cost; one not
+// measured here costs what the dearest scene does, so the cut errs towards
+// giving it fewer frames.
 struct SceneCost {
+    const char* scene;
     double whole_ms;
     double one_pixel_ms;
 };
-static const SceneCost scene_costs[scene_count] = {
-    {16.9, 0.2},    // intro
-    {135.0, 0.6},   // tunnel A
-    {25.8, 0.2},    // spinning cube
-    {129.4, 2.3},   // cube lattice
-    {20.0, 0.8},    // sliding puzzle
-    {132.4, 1.4},   // tunnel B
-    {77.1, 1.1},    // blobs
-    {15.8, 0.2},    // outro
+static const SceneCost scene_costs[] = {
+    {"intro", 16.9, 0.2},
+    {"tunnel A", 135.0, 0.6},
+    {"spinning cube", 25.8, 0.2},
+    {"cube lattice", 129.4, 2.3},
+    {"sliding puzzle", 20.0, 0.8},
+    {"tunnel B", 132.4, 1.4},
+    {"blobs", 77.1, 1.1},
+    {"outro", 15.8, 0.2},
 };
+static const SceneCost unmeasured_scene = {"", 135.0, 2.3};
 static const double measured_pixels = 1280.0 * 960.0;
-static_assert(sizeof scene_costs / sizeof scene_costs[0] == scene_count, "a cost for every scene");
+
+static const SceneCost& scene_cost(int scene)
+{
+    for (const SceneCost& c : scene_costs) {
+        if (std::strcmp(show_scenes[scene].name, c.scene) == 0) {
+            return c;
+        }
+    }
+    return unmeasured_scene;
+}
 
 int frame_kind(int scene, bool whole)
 {
@@ -39,7 +54,7 @@ int frame_kind(int scene, bool whole)
 
 double known_frame_cost(int kind, double pixels)
 {
-    const SceneCost& c = scene_costs[kind / 2];
+    const SceneCost& c = scene_cost(kind / 2);
     return kind % 2 == 1 ? c.one_pixel_ms + (c.whole_ms - c.one_pixel_ms) * pixels / measured_pixels : c.one_pixel_ms;
 }
 

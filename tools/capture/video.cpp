@@ -1,9 +1,7 @@
 #include "tools/capture/video.h"
 
 #include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/resource.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,11 +11,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
-#include "tools/capture/output_file.h"
-
-extern char** environ;
+#include "tools/capture/child_process.h"
+#include "tools/capture/messages.h"
 
 namespace capture {
 
@@ -128,70 +126,125 @@ std::vector<std::string> join_command(const VideoSettings& s, const std::string&
     return command;
 }
 
-static bool spawn_ffmpeg(const std::vector<std::string>& command, int input_fd, pid_t& pid, std::string& error)
+static std::string cannot_run_ffmpeg(int error_number)
 {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (input_fd >= 0) {
-        posix_spawn_file_actions_adddup2(&actions, input_fd, STDIN_FILENO);
-    } else {
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    }
-    // The capture ignores SIGPIPE to hear of a dead ffmpeg as an error;
-    // ffmpeg itself gets the usual dispositions back.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    return std::string("cannot run ffmpeg (") + std::strerror(error_number) + "); install it to make videos";
+}
 
-    std::vector<char*> argv;
-    for (const std::string& word : command) {
-        argv.push_back(const_cast<char*>(word.c_str()));
+bool find_ffmpeg(std::string& error)
+{
+    const char* path = std::getenv("PATH");
+    std::string folders = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
+    int failure = ENOENT;
+    for (std::size_t start = 0; start <= folders.size();) {
+        std::size_t colon = folders.find(':', start);
+        colon = colon == std::string::npos ? folders.size() : colon;
+        const std::string folder = folders.substr(start, colon - start);
+        const std::string program = (folder.empty() ? std::string(".") : folder) + "/ffmpeg";
+        if (access(program.c_str(), X_OK) == 0) {
+            return true;
+        }
+        failure = errno == ENOENT ? failure : errno;
+        start = colon + 1;
     }
-    argv.push_back(nullptr);
-    const int result = posix_spawnp(&pid, "ffmpeg", &actions, &attributes, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    if (result != 0) {
-        error = std::string("cannot run ffmpeg (") + std::strerror(result) + "); install it to make videos";
+    error = cannot_run_ffmpeg(failure);
+    return false;
+}
+
+std::string ffmpeg_said(const std::string& text)
+{
+    std::string first;
+    long more = 0;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        end = end == std::string::npos ? text.size() : end;
+        const std::string line = text.substr(start, end - start);
+        long repeated = 0;
+        if (line.empty()) {
+        } else if (first.empty()) {
+            first = line;
+        } else if (std::sscanf(line.c_str(), " Last message repeated %ld times", &repeated) == 1) {
+            more += repeated;   // ffmpeg's own summary of a run of the same line
+        } else {
+            ++more;
+        }
+        start = end + 1;
+    }
+    if (more > 0) {
+        first += " (and " + std::to_string(more) + " more message" + (more == 1 ? "" : "s") + " from ffmpeg)";
+    }
+    return first;
+}
+
+// ffmpeg's standard error goes to an in-memory file, read once it has
+// ended: it never waits on a reader, and nothing of it needs the disk.
+static bool spawn_ffmpeg(const std::vector<std::string>& command, int input_fd, VideoPipe& video, std::string& error)
+{
+    video.said = memfd_create("ffmpeg-said", MFD_CLOEXEC);
+    const int nothing = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    ChildStart start;
+    start.command = command;
+    start.input = input_fd;
+    start.output = nothing;
+    start.errors = video.said;
+    const int failure = start_child(start, video.pid);
+    if (nothing >= 0) {
+        close(nothing);
+    }
+    if (failure != 0) {
+        error = cannot_run_ffmpeg(failure);
         return false;
     }
-    own_process(pid, false);
     return true;
 }
 
-static bool wait_for_ffmpeg(pid_t pid, std::string& error, double* cpu_seconds = nullptr)
+static std::string read_said(int fd)
+{
+    std::string text;
+    char buffer[4096];
+    ssize_t got = 0;
+    for (off_t at = 0; (got = pread(fd, buffer, sizeof buffer, at)) > 0; at += got) {
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    return text;
+}
+
+// Waits for ffmpeg to end; a failure is one line with ffmpeg's own first
+// line, and what it said beside a success is passed on as one line.
+static bool wait_for_ffmpeg(VideoPipe& video, std::string& error, double* cpu_seconds = nullptr)
 {
     int status = 0;
-    pid_t waited = -1;
-    rusage usage;
-    do {
-        waited = wait4(pid, &status, 0, &usage);
-    } while (waited < 0 && errno == EINTR);
-    if (waited == pid && cpu_seconds != nullptr) {
-        *cpu_seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                       static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    const bool waited = wait_child(video.pid, status, cpu_seconds);
+    const int failure = errno;
+    video.pid = -1;
+    const std::string said = video.said >= 0 ? ffmpeg_said(read_said(video.said)) : "";
+    if (video.said >= 0) {
+        close(video.said);
+        video.said = -1;
     }
-    disown_process(pid);
-    if (waited < 0) {
-        error = std::string("lost track of ffmpeg: ") + std::strerror(errno);
+    if (!waited) {
+        error = std::string("lost track of ffmpeg: ") + std::strerror(failure);
         return false;
     }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        error = WIFEXITED(status) ? "ffmpeg failed with status " + std::to_string(WEXITSTATUS(status))
-                                  : "ffmpeg was killed by signal " + std::to_string(WTERMSIG(status));
-        return false;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+        if (!said.empty()) {
+            say("ffmpeg said: " + said);
+        }
+        return true;
     }
-    return true;
+    error = WIFEXITED(status) ? "ffmpeg failed with status " + std::to_string(WEXITSTATUS(status))
+                              : "ffmpeg was killed by signal " + std::to_string(WTERMSIG(status));
+    if (!said.empty()) {
+        error += ": " + said;
+    }
+    return false;
 }
 
 bool run_ffmpeg(const std::vector<std::string>& command, std::string& error)
 {
-    pid_t pid = -1;
-    return spawn_ffmpeg(command, -1, pid, error) && wait_for_ffmpeg(pid, error);
+    VideoPipe video;
+    return spawn_ffmpeg(command, -1, video, error) && wait_for_ffmpeg(video, error);
 }
 
 bool start_video(const VideoSettings& settings, VideoPipe& video, std::string& error)
@@ -201,8 +254,7 @@ bool start_video(const VideoSettings& settings, VideoPipe& video, std::string& e
         error = std::string("cannot make a pipe for ffmpeg: ") + std::strerror(errno);
         return false;
     }
-    pid_t pid = -1;
-    const bool started = spawn_ffmpeg(ffmpeg_command(settings), ends[0], pid, error);
+    const bool started = spawn_ffmpeg(ffmpeg_command(settings), ends[0], video, error);
     close(ends[0]);
     if (!started) {
         close(ends[1]);
@@ -212,7 +264,6 @@ bool start_video(const VideoSettings& settings, VideoPipe& video, std::string& e
     // once a frame rather than every 64 KiB. Where the system allows less,
     // the default size only costs time.
     fcntl(ends[1], F_SETPIPE_SZ, pipe_bytes);
-    video.pid = pid;
     video.fd = ends[1];
     return true;
 }
@@ -237,7 +288,8 @@ bool write_video_frame(VideoPipe& video, const std::vector<std::uint8_t>& bgra_b
             continue;
         }
         if (written <= 0) {
-            error = std::string("ffmpeg stopped taking frames (") + std::strerror(errno) + ")";
+            // A write of nothing sets no errno: the one left over is stale.
+            error = std::string("ffmpeg stopped taking frames (") + std::strerror(written < 0 ? errno : EPIPE) + ")";
             return false;
         }
         // Skip the rows written whole; what is left of a row cut short
@@ -264,9 +316,7 @@ bool finish_video(VideoPipe& video, std::string& error)
     if (video.pid < 0) {
         return true;
     }
-    const pid_t pid = video.pid;
-    video.pid = -1;
-    return wait_for_ffmpeg(pid, error, &video.encoder_seconds);
+    return wait_for_ffmpeg(video, error, &video.encoder_seconds);
 }
 
 }  // namespace capture
