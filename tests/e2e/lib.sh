@@ -74,11 +74,17 @@ wait_until() {
 }
 
 # Starts Xvfb on a free display with the given screen size (default 1024x768)
-# and colour depth (default 24).
+# and colour depth (default 24), and waits until it answers. -noreset: an X
+# server otherwise starts over each time its last client leaves, and a
+# program connecting meanwhile cannot open the display. The tests' own
+# clients (xdotool polling for a window) come and go while a program starts,
+# so a slow start (the sanitized program's) failed that way now and then:
+# four of twenty sanitized runs of e2e.keys_test and e2e.own_art_test at a
+# load of 20 ended with freeglut's "failed to open display".
 start_xvfb() {
     local size=${1:-1024x768} depth=${2:-24}
     exec 3> "$WORK/display"
-    Xvfb -displayfd 3 -screen 0 "${size}x${depth}" -nolisten tcp > "$WORK/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -noreset -screen 0 "${size}x${depth}" -nolisten tcp > "$WORK/xvfb.log" 2>&1 &
     XVFB_PIDS+=($!)
     exec 3>&-
     wait_until "$START_LIMIT" "Xvfb did not start" test -s "$WORK/display"
@@ -172,9 +178,10 @@ window_size() {
     xwininfo "$@" 2>/dev/null | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }'
 }
 all_full_screen() {
-    local screen window
+    local screen windows window
     screen=$(window_size -root)
-    for window in $(xdotool search --name '^ostrel$' 2>/dev/null); do
+    windows=$(xdotool search --name '^ostrel$' 2>/dev/null) || return 1
+    for window in $windows; do
         [ "$(window_size -id "$window")" = "$screen" ] || return 1
     done
 }

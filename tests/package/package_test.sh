@@ -152,7 +152,7 @@ PROGRAM_PIDS+=("$PROGRAM_PID")
 wait_window
 wait_full_screen
 xdotool key Escape
-wait_program 30
+wait_program "$END_LIMIT"
 [ "$STATUS" = 0 ] || fail "Escape ended the installed show with status $STATUS: $(cat "$WORK/stderr")"
 [ ! -s "$WORK/stderr" ] || fail "the installed show said: $(cat "$WORK/stderr")"
 
