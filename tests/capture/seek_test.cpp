@@ -61,6 +61,28 @@ const int moments_ms[] = {
     136050, 150000, 168600, 168650, 190000, 205000, 205050, 215000, 224950,
 };
 
+// Under the sanitizers a frame costs several times as much, and the whole
+// show's stills took more than five minutes on a busy machine. There the
+// stills stop at the cube lattice's first frame: three scenes, both sides of
+// two boundaries, the cube's depth jumps, drawn by the same seeking and
+// segment code as the rest. Every scene's stills are compared in the plain
+// build, and the sanitized build draws the whole show in its own capture.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SANITIZED_BUILD 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define SANITIZED_BUILD 1
+#endif
+#ifdef SANITIZED_BUILD
+const int last_moment_ms = 84550;
+const char* const reference_to = "84600ms";   // the end of a range is not drawn
+#else
+const int last_moment_ms = 224950;   // the show's last frame
+const char* const reference_to = "end";
+#endif
+
 void expect_same_file(const fs::path& a, const fs::path& b)
 {
     const std::string left = slurp(a);
@@ -70,11 +92,15 @@ void expect_same_file(const fs::path& a, const fs::path& b)
 
 TEST(CaptureSeek, StillsAfterASeekMatchAFullRunInEveryScene)
 {
-    const fs::path all = reference(scratch(), "end");
-    ASSERT_TRUE(fs::exists(all / reference_frame(224950)));
+    const fs::path all = reference(scratch(), reference_to);
+    ASSERT_TRUE(fs::exists(all / reference_frame(last_moment_ms)));
+    std::vector<int> moments;
     std::string frames;
     for (int ms : moments_ms) {
-        frames += " --frame " + std::to_string(ms) + "ms";
+        if (ms <= last_moment_ms) {
+            moments.push_back(ms);
+            frames += " --frame " + std::to_string(ms) + "ms";
+        }
     }
     // One process seeking from still to still, and four whose segments each
     // seek to their own first still.
@@ -84,7 +110,7 @@ TEST(CaptureSeek, StillsAfterASeekMatchAFullRunInEveryScene)
         const std::string stills = std::string("stills-") + jobs;
         const Outcome r = capture_in(dir, show_options() + " --jobs " + jobs + frames + " --dir " + stills);
         ASSERT_EQ(r.status, 0) << r.err;
-        for (int ms : moments_ms) {
+        for (int ms : moments) {
             SCOPED_TRACE(ms);
             expect_same_file(dir / stills / still_name(ms), all / reference_frame(ms));
         }

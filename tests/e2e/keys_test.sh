@@ -15,11 +15,10 @@ grep -q 'Width: 1024' <<< "$info" || fail "the window is not full screen: $info"
 grep -q 'Height: 768' <<< "$info" || fail "the window is not full screen: $info"
 grep -q 'Depth: 24' <<< "$info" || fail "the window is not on a depth-24 visual: $info"
 
-# Then the right button: once its menu is shown, the keys before it have been
-# handled. A click beside the menu closes it.
+# Keys other than Escape, then the right button: once its menu is shown, the
+# keys before it have been handled. A click beside the menu closes it.
 xdotool key a space Return Left F1 q mousemove 300 300 mousedown 3
-kill -0 "$PROGRAM_PID" 2>/dev/null || fail "a key other than Escape ended the program"
-wait_menu shown
+wait_menu shown "a key other than Escape ended the program"
 xdotool mousemove 100 100 mouseup 3 click 1
 wait_menu hidden
 

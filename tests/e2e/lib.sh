@@ -75,15 +75,36 @@ wait_until() {
 }
 
 # Starts Xvfb on a free display with the given screen size (default 1024x768)
-# and colour depth (default 24).
+# and colour depth (default 24), and waits until it answers. -noreset: an X
+# server otherwise starts over each time its last client leaves, and a
+# program connecting meanwhile cannot open the display. The tests' own
+# clients (xdotool polling for a window) come and go while a program starts,
+# so a slow start (the sanitized program's) failed that way now and then:
+# four of twenty sanitized runs of e2e.keys_test and e2e.own_art_test at a
+# load of 20 ended with freeglut's "failed to open display".
 start_xvfb() {
     local size=${1:-1024x768} depth=${2:-24}
     exec 3> "$WORK/display"
-    Xvfb -displayfd 3 -screen 0 "${size}x${depth}" -nolisten tcp > "$WORK/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -noreset -screen 0 "${size}x${depth}" -nolisten tcp > "$WORK/xvfb.log" 2>&1 &
     XVFB_PIDS+=($!)
     exec 3>&-
     wait_until "$START_LIMIT" "Xvfb did not start" test -s "$WORK/display"
     export DISPLAY=":$(head -n1 "$WORK/display")"
+    wait_until "$START_LIMIT" "the X server $DISPLAY did not answer" x_server_answers
+}
+x_server_answers() {
+    xdotool getdisplaygeometry > /dev/null 2>&1 && return 0
+    kill -0 "${XVFB_PIDS[${#XVFB_PIDS[@]}-1]}" 2>/dev/null || fail "the X server $DISPLAY ended: $(x_server_state)"
+    return 1
+}
+
+# How the last X server started stands, for failure messages: whether it
+# runs, its socket files, its last words.
+x_server_state() {
+    local pid=${XVFB_PIDS[${#XVFB_PIDS[@]}-1]}
+    kill -0 "$pid" 2>/dev/null && echo -n "Xvfb $pid runs" || echo -n "Xvfb $pid has ended"
+    echo -n "; sockets: $(ls /tmp/.X11-unix 2>/dev/null | tr '\n' ' ')"
+    echo -n "; its log: $(tail -n 3 "$WORK/xvfb.log" 2>/dev/null | tr '\n' ' ')"
 }
 
 # Runs the program in the background from $1/show, the folder a test fills
@@ -138,9 +159,13 @@ check_whole_show() {
     [ "$scenes" = "$ALL_SCENES" ] || fail "$label: scenes registered: '$scenes'"
 }
 
-# Waits until $1 windows (default one) named ostrel are there.
+# Waits until $1 windows (default one) named ostrel are there; fails at once
+# if the program started last ends first.
 windows_there() {
-    [ "$(xdotool search --name '^ostrel$' 2>/dev/null | wc -l)" -ge "$1" ]
+    [ "$(xdotool search --name '^ostrel$' 2>/dev/null | wc -l)" -ge "$1" ] && return 0
+    kill -0 "$PROGRAM_PID" 2>/dev/null || { wait "$PROGRAM_PID" && STATUS=0 || STATUS=$?
+        fail "the program ended with status $STATUS before its window appeared; it said: $(cat "$WORK"/stderr "$WORK"/*/stderr 2>/dev/null | grep -v '^could not load image'); $DISPLAY: $(x_server_state)"; }
+    return 1
 }
 wait_window() {
     wait_until "$START_LIMIT" "no window named ostrel appeared" windows_there "${1:-1}"
@@ -154,9 +179,10 @@ window_size() {
     xwininfo "$@" 2>/dev/null | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }'
 }
 all_full_screen() {
-    local screen window
+    local screen windows window
     screen=$(window_size -root)
-    for window in $(xdotool search --name '^ostrel$' 2>/dev/null); do
+    windows=$(xdotool search --name '^ostrel$' 2>/dev/null) || return 1
+    for window in $windows; do
         [ "$(window_size -id "$window")" = "$screen" ] || return 1
     done
 }
@@ -165,11 +191,11 @@ wait_full_screen() {
 }
 
 # Waits until the right button's menu is shown ($1 = shown) or gone
-# ($1 = hidden), failing if the program ends meanwhile. The program handles
-# its X events in order, so once a menu asked for after some keys is shown,
-# those keys have been handled.
+# ($1 = hidden), failing if the program ends meanwhile ($2 says what that
+# would mean). The program handles its X events in order, so once a menu
+# asked for after some keys is shown, those keys have been handled.
 menu_is() {
-    kill -0 "$PROGRAM_PID" 2>/dev/null || fail "the program ended while its menu was awaited"
+    kill -0 "$PROGRAM_PID" 2>/dev/null || fail "${2:-the program ended while its menu was awaited}"
     if xdotool search --onlyvisible --name '^freeglut menu$' > /dev/null 2>&1; then
         [ "$1" = shown ]
     else
@@ -177,7 +203,7 @@ menu_is() {
     fi
 }
 wait_menu() {
-    wait_until "$START_LIMIT" "the menu was never $1" menu_is "$1"
+    wait_until "$START_LIMIT" "the menu was never $1" menu_is "$@"
 }
 
 # The nineteen messages of a start with every image missing, in slot order.

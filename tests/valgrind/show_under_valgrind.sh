@@ -21,6 +21,8 @@ start_program env SDL_AUDIODRIVER=dummy LP_NUM_THREADS=0 faketime -f '+0 x2' \
     valgrind --error-exitcode=99 --leak-check=full --show-leak-kinds=definite,indirect \
     --errors-for-leak-kinds=definite,indirect --keep-debuginfo=yes --child-silent-after-fork=yes \
     --num-callers=40 --suppressions="$here/ostrel.supp" --log-file="$log"
+# The show lasts 112.5 s at twice the speed; the whole run took 119-129 s
+# on two cores, and the limit only tells a hang from a far busier machine.
 wait_program 900
 summary=$(grep 'ERROR SUMMARY' "$log" | tail -n1)
 echo "valgrind: $summary"

@@ -223,6 +223,14 @@ class Browser(_Page):
             raise RuntimeError("%s threw: %s" % (expression, result["exceptionDetails"]))
         return result["result"].get("value")
 
+    def animation_frames(self, count):
+        """Returns once the page has been given `count` animation frames:
+        a show still running draws on each, so a check that nothing has
+        changed after them waits for the page, not for a stretch of time."""
+        return self.evaluate("new Promise(function (done) { var left = %d;"
+                             " function step() { if (--left <= 0) done(true); else requestAnimationFrame(step); }"
+                             " requestAnimationFrame(step); })" % count, await_promise=True)
+
     def pump(self, seconds):
         """Lets the page run, collecting its events."""
         self.ws.settimeout(0.05)

@@ -61,6 +61,12 @@ RMSE_BOUND = {
                     "sliding puzzle": 1.0, "tunnel B": 1.1, "blobs": 2.0, "outro": 1.0},
 }
 
+# Every wait is for a state of the page; a limit (seconds) only tells a hang
+# from a slow machine:
+FIRST_STILL_LIMIT = 900   # compiling the WebAssembly and drawing the first still, in software
+READY_LIMIT = 120         # the page loaded and its files fetched: seconds here
+PAGE_LIMIT = 60           # a click, a key or the menu handled: under a second here
+
 failures = []
 print_lock = threading.Lock()
 
@@ -113,7 +119,7 @@ def page_frames_against_capture(backend, site, native, frames):
             first = True
             for name, t in frames:
                 if first:
-                    drawn = (browser.wait_for("document.title !== 'ostrel'", 900)
+                    drawn = (browser.wait_for("document.title !== 'ostrel'", FIRST_STILL_LIMIT)
                              and browser.evaluate("document.title") == "done")
                     first = False
                 else:
@@ -164,10 +170,10 @@ def stills_in_every_backend(backends, site, capture, show_dir):
 
 def start_show(browser, url):
     browser.open(url)
-    if not browser.wait_for("ostrel.state.phase === 'ready'", 120):
+    if not browser.wait_for("ostrel.state.phase === 'ready'", READY_LIMIT):
         return False
     browser.click(400, 300)
-    return browser.wait_for("ostrel.state.frames > 30", 120)
+    return browser.wait_for("ostrel.state.frames > 30", READY_LIMIT)
 
 
 def music_playing(browser):
@@ -175,9 +181,9 @@ def music_playing(browser):
 
 
 def ended_cleanly(browser, how):
-    check(browser.wait_for("ostrel.state.phase === 'ended'", 30), how + " ends the show")
+    check(browser.wait_for("ostrel.state.phase === 'ended'", PAGE_LIMIT), how + " ends the show")
     frames = browser.evaluate("ostrel.state.frames")
-    browser.pump(0.5)
+    browser.animation_frames(10)
     check(browser.evaluate("ostrel.state.frames") == frames, how + ": no frame is drawn after the end")
     check(browser.evaluate("!!ostrel.state.music && ostrel.state.music.paused"), how + ": the music stops")
     check(browser.evaluate("!document.getElementById('ended').hidden"), how + ": the page says the show has ended")
@@ -185,7 +191,7 @@ def ended_cleanly(browser, how):
 
 def open_menu_and_exit(browser):
     browser.click(300, 200, button="right")
-    browser.pump(0.2)
+    browser.wait_for("!document.getElementById('menu').hidden", PAGE_LIMIT)
     box = browser.evaluate("(function () { var m = document.getElementById('menu');"
                            " if (m.hidden) return null; var e = m.firstChild, r = e.getBoundingClientRect();"
                            " return [e.textContent, r.x + r.width / 2, r.y + r.height / 2]; })()")
@@ -204,7 +210,8 @@ def play_and_end(browser, site):
         check(music_playing(browser), "the music plays")
         check(browser.evaluate("Module._web_gl_error()") == 0, "no GL error while playing")
         browser.key("a", 65)
-        browser.pump(0.3)
+        frames = browser.evaluate("ostrel.state.frames")
+        browser.wait_for("ostrel.state.frames > %d || ostrel.state.phase !== 'playing'" % (frames + 10), PAGE_LIMIT)
         check(browser.evaluate("ostrel.state.phase") == "playing", "another key does nothing")
         errors = [text for level, text in browser.console() if level == "error"]
         check(not errors, "no console error while playing %s" % errors)
