@@ -10,6 +10,8 @@ packages=(
   libgtest-dev
   xvfb xauth xdotool x11-utils faketime libfaketime ffmpeg
 )
+packages+=(libssl-dev)   # SHA-256 for the capture's part manifests
+[ "${OSTREL_TEST_TOOLS:-0}" = 1 ] && packages+=(slurmctld slurmd slurm-client munge parallel)   # the render farm tests
 # Building the Debian package (tools/package.sh): dpkg-shlibdeps finds the
 # package's dependencies from its binaries.
 if [ "${OSTREL_PACKAGE_TOOLS:-0}" = 1 ] || [ "${OSTREL_TEST_TOOLS:-0}" = 1 ]; then

@@ -153,6 +153,11 @@ void progress_step(Progress& p, int lane_index, int kind, std::uint32_t show_ms)
     }
     ++p.done;
     p.show_ms = std::max(p.show_ms, show_ms);
+    if (!p.bar && !p.label.empty() && p.total > 0 && p.done * 10 / p.total > p.tenths_said) {
+        p.tenths_said = static_cast<int>(p.done * 10 / p.total);
+        std::fprintf(stderr, "ostrel-capture: %s: %d %%, %s\n", p.label.c_str(), p.tenths_said * 10,
+                     progress_bar_text(p, seconds_since(p.start)).c_str() + bar_cells + 3);
+    }
     if (p.bar && std::chrono::duration<double>(now - p.last_drawn).count() >= redraw_interval) {
         p.last_drawn = now;
         std::fprintf(stderr, "\r%s\033[K", progress_bar_text(p, seconds_since(p.start)).c_str());

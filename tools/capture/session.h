@@ -34,6 +34,12 @@ struct Session {
     int thumb_height = 0;
     std::vector<BoardCell> board;
     int status = 0;
+    // A part of a video drawn on many machines (part.h): its stretch, the
+    // CPU seconds spent before its first frame, the show folder's checksum.
+    bool is_part = false;
+    Segment part;
+    double lead_in_cpu_seconds = 0.0;
+    std::string show_checksum;
 };
 
 }  // namespace capture
