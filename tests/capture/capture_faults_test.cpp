@@ -180,7 +180,7 @@ TEST(CaptureFaults, AnOutputThatCannotBeWrittenIsToldBeforeDrawing)
 {
     const fs::path dir = scratch();
     fs::create_directories(dir / "locked");
-    fs::create_directories(dir / "a-folder");
+    fs::create_directories(dir / "a-folder.mp4");
     fs::permissions(dir, fs::perms::all);
     fs::permissions(dir / "locked", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                         fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
@@ -195,7 +195,7 @@ TEST(CaptureFaults, AnOutputThatCannotBeWrittenIsToldBeforeDrawing)
         {"--to 3:40 --sequence locked", "cannot write into locked: Permission denied"},
         {"--to 3:40 --storyboard locked/board.png", "cannot write locked/board.png: Permission denied"},
         {"--to 3:40 --video locked/v.mp4", "cannot write locked/v.mp4: Permission denied"},
-        {"--to 3:40 --video a-folder", "cannot write a-folder: it is a folder"},
+        {"--to 3:40 --video a-folder.mp4", "cannot write a-folder.mp4: it is a folder"},
         {"--frame 3:40 --video v.mp4 --storyboard locked/board.png", "cannot write locked/board.png"},
     };
     for (const Case& c : cases) {

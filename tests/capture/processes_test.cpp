@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -241,6 +243,94 @@ TEST(CaptureProcesses, WithoutFfmpegOneLineOnceAndNothingLeft)
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, "ostrel-capture: cannot run ffmpeg (No such file or directory); install it to make videos\n");
         EXPECT_TRUE(hidden_files(dir).empty()) << hidden_files(dir).front();
+    }
+}
+
+// A small file system of its own, mounted for one test (root only) and
+// unmounted when it ends.
+struct SmallDisk {
+    fs::path where;
+    bool mounted = false;
+    explicit SmallDisk(const fs::path& folder) : where(folder)
+    {
+        fs::create_directories(where);
+        mounted = geteuid() == 0 && std::system(("mount -t tmpfs -o size=4m tmpfs '" + where.string() + "'").c_str()) == 0;
+    }
+    ~SmallDisk()
+    {
+        if (mounted) {
+            std::system(("umount '" + where.string() + "'").c_str());
+        }
+    }
+};
+
+// A disk that fills while the video is written: one line saying what
+// failed and where, whatever the number of processes, and nothing left on
+// it. With segments it used to end with status 1 and no word (each
+// segment's messages went to files on the full disk); with one, ffmpeg's
+// three lines and two of the capture's.
+TEST(CaptureProcesses, AFullDiskIsOneLineWhateverTheNumberOfProcesses)
+{
+    const fs::path dir = scratch();
+    const SmallDisk disk(dir / "full");
+    if (!disk.mounted) {
+        GTEST_SKIP() << "mounting a small file system needs root";
+    }
+    struct Case {
+        const char* jobs;
+        const char* video;
+        const char* encoding;
+    };
+    const Case cases[] = {
+        {"1", "full/v.mkv", "--lossless"},
+        {"2", "full/v.mkv", "--lossless"},
+        {"2", "full/v.mp4", "--quality 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.video) + " --jobs " + c.jobs);
+        const Outcome r = run_in(dir, std::string(CAPTURE_PROGRAM) + " -C '" + SHOW_DIR +
+                                          "' --fps 10 --size 320x240 --to 60 --quiet --silent " + c.encoding +
+                                          " --video " + c.video + " --jobs " + c.jobs);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err.compare(0, 31 + std::strlen(c.video), std::string("ostrel-capture: cannot write ") + c.video + ": "), 0)
+            << r.err;
+        EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_TRUE(fs::is_empty(disk.where)) << "left on the disk: " << fs::directory_iterator(disk.where)->path();
+    }
+}
+
+// An odd track the program plays (a run of its pages with bad checksums):
+// ffmpeg complains of every bad page each time the music loops. Its first
+// message comes through as one line of the capture's with how many more
+// there were; ffmpeg's own lines used to flood the terminal (one such file
+// printed "CRC mismatch" 335 times).
+TEST(CaptureProcesses, FfmpegsMessagesAreOneLineWithHowManyMore)
+{
+    const fs::path dir = scratch();
+    ASSERT_EQ(run_in(dir, "ffmpeg -v error -f lavfi -i sine=frequency=440:duration=20 -ac 2 -c:a libvorbis good.ogg").status,
+              0);
+    // A byte spoilt inside every page of the middle of the track, the first
+    // and last pages left whole, as the program's check wants them.
+    std::string track = slurp(dir / "good.ogg");
+    for (std::size_t page = track.find("OggS"); page != std::string::npos; page = track.find("OggS", page + 4)) {
+        if (page > track.size() / 5 && page < track.size() * 4 / 5) {
+            track[page + 60] = static_cast<char>(track[page + 60] ^ 0xFF);
+        }
+    }
+    std::ofstream(dir / "0409.ogg", std::ios::binary) << track;
+    for (const char* jobs : {"1", "2"}) {
+        SCOPED_TRACE(std::string("--jobs ") + jobs);
+        const Outcome r = capture_in(dir, std::string("--fps 10 --size 32x24 --to 20 --quiet --video v.mp4 --jobs ") + jobs);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err.find("\n["), std::string::npos) << "ffmpeg's own lines:\n" << r.err;
+        EXPECT_NE(r.err.find("ostrel-capture: ffmpeg said: [ogg @ "), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("CRC mismatch! (and "), std::string::npos) << r.err;
+        // (The scratch folder holds no images: each says so, once.)
+        const std::size_t images = r.err.rfind("could not load image cred...\n");
+        ASSERT_NE(images, std::string::npos) << r.err;
+        const std::string rest = r.err.substr(images + 29);
+        EXPECT_EQ(std::count(rest.begin(), rest.end(), '\n'), 1) << rest;
     }
 }
 

@@ -1,7 +1,7 @@
 #include "tools/capture/drawing.h"
 
 #include <GL/gl.h>
-#include <signal.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -161,7 +161,10 @@ void take_frame(const schedule::Frame&)
     std::string error;
     if (f.range_index >= 0 && here.video_open &&
         !write_video_frame(here.video, here.pixels, s.drawn_width, s.drawn_height, error)) {
-        fail(error);
+        // ffmpeg stopped taking frames: why is in what it said as it ended.
+        here.video_open = false;
+        finish_video(here.video, error);
+        fail("cannot write " + s.video_path.shown + ": " + error);
     }
     here.to_encoder += seconds_between(read, Clock::now());
     if (f.still || f.board_cell >= 0 || (f.range_index >= 0 && !s.sequence_dir.real.empty())) {
@@ -187,7 +190,7 @@ void finish_video_here()
     here.video_open = false;
     std::string error;
     if (!finish_video(here.video, error)) {
-        say(error);
+        say("cannot write " + s.video_path.shown + ": " + error);
         s.status = 1;
     } else if (s.is_part && s.status == 0) {
         if (!finish_part(s, error)) {
@@ -329,6 +332,11 @@ int draw_here(Session& s, const Segment& segment, const std::string& music)
 {
     here.session = &s;
     here.segment = segment;
+    if (s.is_segment) {
+        // The progress pipe is this process's alone: an ffmpeg holding it
+        // open would keep the parent from hearing that this one ended.
+        fcntl(progress_fd, F_SETFD, FD_CLOEXEC);
+    }
     const player::Settings settings = player_settings(s);
     std::string error;
     if (!player::open(settings, error)) {

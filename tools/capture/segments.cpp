@@ -36,11 +36,14 @@ const int progress_fd = 3;   // where a segment writes its frames, one byte each
 struct Worker {
     Segment segment;
     int pid = -1;
-    int progress = -1;      // read end of its progress pipe
+    int progress = -1;      // read ends of its progress pipe,
+    int out = -1;           // its standard output
+    int err = -1;           // and its standard error,
+    std::string said_out;   // and what came through the last two: in memory,
+    std::string said_err;   // so that a full disk loses nothing of it
     int status = 0;         // its raw status once it has ended
     int killed_pid = -1;    // the process it was, for what it left behind
     double seconds = 0.0;   // from the start until it closed its pipe
-    std::string out_file, err_file;
 };
 
 struct Pool {
@@ -58,18 +61,38 @@ std::string slurp(const std::string& path)
     return text.str();
 }
 
-int open_for_child(const std::string& path)
+// A pipe whose read end stays here, never blocking: [0] here, [1] the child's.
+bool make_pipe(int ends[2])
 {
-    return open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-}
-
-bool start_worker(Worker& w, const Pool& pool, const std::vector<std::string>& arguments, std::string& error)
-{
-    int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0) {
-        error = "cannot make a pipe for a segment";
         return false;
     }
+    fcntl(ends[0], F_SETFL, O_NONBLOCK);
+    return true;
+}
+
+// What a pipe holds now, added to `text`; the pipe closed at its end.
+void read_text(int& fd, std::string& text)
+{
+    char buffer[4096];
+    ssize_t got = 0;
+    while (fd >= 0 && (got = read(fd, buffer, sizeof buffer)) != 0) {
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return;   // nothing more for now
+        }
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    if (fd >= 0) {
+        close(fd);
+        fd = -1;
+    }
+}
+
+ChildStart segment_command(const Worker& w, const Pool& pool, const std::vector<std::string>& arguments)
+{
     ChildStart start;
     start.program = "/proc/self/exe";
     start.command = {"ostrel-capture"};
@@ -83,43 +106,52 @@ bool start_worker(Worker& w, const Pool& pool, const std::vector<std::string>& a
     if (getenv("LP_NUM_THREADS") == nullptr) {
         start.environment.push_back("LP_NUM_THREADS=" + std::to_string(pool.threads));
     }
-    const std::string tag = std::to_string(w.segment.first);
-    w.out_file = pool.work_dir + "/out-" + tag;
-    w.err_file = pool.work_dir + "/err-" + tag;
-    start.output = open_for_child(w.out_file);
-    start.errors = open_for_child(w.err_file);
-    start.more_fds.push_back({ends[1], progress_fd});
     start.cleans_up = true;
-    const int failure = start.output < 0 || start.errors < 0 ? errno : start_child(start, w.pid);
-    for (int fd : {start.output, start.errors, ends[1]}) {
-        if (fd >= 0) {
-            close(fd);
-        }
-    }
-    if (failure != 0) {
-        close(ends[0]);
-        error = "cannot start a segment's process";
+    return start;
+}
+
+bool start_worker(Worker& w, const Pool& pool, const std::vector<std::string>& arguments, std::string& error)
+{
+    int progress[2], out[2], err[2];
+    if (!make_pipe(progress) || !make_pipe(out) || !make_pipe(err)) {
+        error = std::string("cannot make a pipe for a segment: ") + std::strerror(errno);
         return false;
     }
-    w.progress = ends[0];
+    ChildStart start = segment_command(w, pool, arguments);
+    start.output = out[1];
+    start.errors = err[1];
+    start.more_fds.push_back({progress[1], progress_fd});
+    const int failure = start_child(start, w.pid);
+    for (int fd : {progress[1], out[1], err[1]}) {
+        close(fd);
+    }
+    w.progress = progress[0];
+    w.out = out[0];
+    w.err = err[0];
+    if (failure != 0) {
+        error = std::string("cannot start a segment's process: ") + std::strerror(failure);
+        return false;
+    }
     return true;
 }
 
 // Every line the segments said, each once: every process loads the same
 // images and says the same about a bad one.
-void pass_on_messages(const std::vector<Worker>& workers)
+void pass_on_messages(std::vector<Worker>& workers)
 {
     std::set<std::string> said;
-    for (const Worker& w : workers) {
-        std::istringstream lines(slurp(w.err_file));
+    for (Worker& w : workers) {
+        read_text(w.err, w.said_err);
+        std::istringstream lines(w.said_err);
         for (std::string line; std::getline(lines, line);) {
             if (said.insert(line).second) {
                 std::fprintf(stderr, "%s\n", line.c_str());
             }
         }
     }
-    for (const Worker& w : workers) {
-        std::fputs(slurp(w.out_file).c_str(), stdout);
+    for (Worker& w : workers) {
+        read_text(w.out, w.said_out);
+        std::fputs(w.said_out.c_str(), stdout);
     }
     std::fflush(nullptr);
 }
@@ -204,7 +236,11 @@ bool reap(const Session& s, Worker& w, std::string& error)
     if (WIFEXITED(raw) && WEXITSTATUS(raw) == 0) {
         return true;
     }
-    error = segment_name(s, w.segment) + " " + how_it_ended(raw);
+    // A segment that said why it ended has said it all; one that was
+    // killed, or ended without a word, is named here.
+    read_text(w.err, w.said_err);
+    const bool told = WIFEXITED(raw) && w.said_err.find("ostrel-capture: ") != std::string::npos;
+    error = told ? "" : segment_name(s, w.segment) + " " + how_it_ended(raw);
     return false;
 }
 
@@ -215,7 +251,7 @@ bool read_progress(const Session& s, Pool& pool, std::size_t i, std::size_t& ope
     Worker& w = pool.workers[i];
     char tokens[256];
     const ssize_t got = read(w.progress, tokens, sizeof tokens);
-    if (got < 0 && errno == EINTR) {
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) {
         return true;
     }
     if (got <= 0) {
@@ -231,8 +267,8 @@ bool read_progress(const Session& s, Pool& pool, std::size_t i, std::size_t& ope
     return true;
 }
 
-// Follows every segment's frames until each has ended; false, with the
-// message, as soon as one fails.
+// Follows every segment's frames and what it says until each has ended;
+// false, with the message, as soon as one fails.
 bool follow_progress(const Session& s, Pool& pool, std::string& error)
 {
     std::size_t open_pipes = 0;
@@ -243,12 +279,21 @@ bool follow_progress(const Session& s, Pool& pool, std::string& error)
         std::vector<pollfd> fds;
         for (const Worker& w : pool.workers) {
             fds.push_back({w.progress, POLLIN, 0});
+            fds.push_back({w.out, POLLIN, 0});
+            fds.push_back({w.err, POLLIN, 0});
         }
         if (poll(fds.data(), fds.size(), -1) < 0) {
             continue;
         }
         for (std::size_t i = 0; i < pool.workers.size(); ++i) {
-            if (fds[i].fd >= 0 && fds[i].revents != 0 && !read_progress(s, pool, i, open_pipes, error)) {
+            Worker& w = pool.workers[i];
+            if (fds[3 * i + 1].revents != 0) {
+                read_text(w.out, w.said_out);
+            }
+            if (fds[3 * i + 2].revents != 0) {
+                read_text(w.err, w.said_err);
+            }
+            if (fds[3 * i].fd >= 0 && fds[3 * i].revents != 0 && !read_progress(s, pool, i, open_pipes, error)) {
                 return false;
             }
         }
@@ -280,7 +325,11 @@ bool finish_outputs(Session& s, const Pool& pool, std::string& error)
 {
     const Options& o = s.options;
     if (!o.video_path.empty()) {
-        if (!join_video(s, pool, error) || !commit_file(s.video_file, error)) {
+        if (!join_video(s, pool, error)) {
+            error = "cannot write " + s.video_path.shown + ": " + error;
+            return false;
+        }
+        if (!commit_file(s.video_file, error)) {
             return false;
         }
         std::printf("%s\n", video_summary(s).c_str());

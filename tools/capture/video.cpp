@@ -1,6 +1,7 @@
 #include "tools/capture/video.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <cstring>
 
 #include "tools/capture/child_process.h"
+#include "tools/capture/messages.h"
 
 namespace capture {
 
@@ -149,12 +151,47 @@ bool find_ffmpeg(std::string& error)
     return false;
 }
 
-static bool spawn_ffmpeg(const std::vector<std::string>& command, int input_fd, pid_t& pid, std::string& error)
+std::string ffmpeg_said(const std::string& text)
 {
+    std::string first;
+    long more = 0;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        end = end == std::string::npos ? text.size() : end;
+        const std::string line = text.substr(start, end - start);
+        long repeated = 0;
+        if (line.empty()) {
+        } else if (first.empty()) {
+            first = line;
+        } else if (std::sscanf(line.c_str(), " Last message repeated %ld times", &repeated) == 1) {
+            more += repeated;   // ffmpeg's own summary of a run of the same line
+        } else {
+            ++more;
+        }
+        start = end + 1;
+    }
+    if (more > 0) {
+        first += " (and " + std::to_string(more) + " more message" + (more == 1 ? "" : "s") + " from ffmpeg)";
+    }
+    return first;
+}
+
+// ffmpeg's standard error goes to an in-memory file, read once it has
+// ended: it never waits on a reader, and nothing of it needs the disk.
+static bool spawn_ffmpeg(const std::vector<std::string>& command, int input_fd, VideoPipe& video, std::string& error)
+{
+    video.said = memfd_create("ffmpeg-said", MFD_CLOEXEC);
+    const int nothing = open("/dev/null", O_WRONLY | O_CLOEXEC);
     ChildStart start;
     start.command = command;
     start.input = input_fd;
-    const int failure = start_child(start, pid);
+    start.output = nothing;
+    start.errors = video.said;
+    const int failure = start_child(start, video.pid);
+    if (nothing >= 0) {
+        close(nothing);
+    }
     if (failure != 0) {
         error = cannot_run_ffmpeg(failure);
         return false;
@@ -162,25 +199,52 @@ static bool spawn_ffmpeg(const std::vector<std::string>& command, int input_fd, 
     return true;
 }
 
-static bool wait_for_ffmpeg(pid_t pid, std::string& error, double* cpu_seconds = nullptr)
+static std::string read_said(int fd)
+{
+    std::string text;
+    char buffer[4096];
+    ssize_t got = 0;
+    for (off_t at = 0; (got = pread(fd, buffer, sizeof buffer, at)) > 0; at += got) {
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    return text;
+}
+
+// Waits for ffmpeg to end; a failure is one line with ffmpeg's own first
+// line, and what it said beside a success is passed on as one line.
+static bool wait_for_ffmpeg(VideoPipe& video, std::string& error, double* cpu_seconds = nullptr)
 {
     int status = 0;
-    if (!wait_child(pid, status, cpu_seconds)) {
-        error = std::string("lost track of ffmpeg: ") + std::strerror(errno);
+    const bool waited = wait_child(video.pid, status, cpu_seconds);
+    const int failure = errno;
+    video.pid = -1;
+    const std::string said = video.said >= 0 ? ffmpeg_said(read_said(video.said)) : "";
+    if (video.said >= 0) {
+        close(video.said);
+        video.said = -1;
+    }
+    if (!waited) {
+        error = std::string("lost track of ffmpeg: ") + std::strerror(failure);
         return false;
     }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        error = WIFEXITED(status) ? "ffmpeg failed with status " + std::to_string(WEXITSTATUS(status))
-                                  : "ffmpeg was killed by signal " + std::to_string(WTERMSIG(status));
-        return false;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+        if (!said.empty()) {
+            say("ffmpeg said: " + said);
+        }
+        return true;
     }
-    return true;
+    error = WIFEXITED(status) ? "ffmpeg failed with status " + std::to_string(WEXITSTATUS(status))
+                              : "ffmpeg was killed by signal " + std::to_string(WTERMSIG(status));
+    if (!said.empty()) {
+        error += ": " + said;
+    }
+    return false;
 }
 
 bool run_ffmpeg(const std::vector<std::string>& command, std::string& error)
 {
-    pid_t pid = -1;
-    return spawn_ffmpeg(command, -1, pid, error) && wait_for_ffmpeg(pid, error);
+    VideoPipe video;
+    return spawn_ffmpeg(command, -1, video, error) && wait_for_ffmpeg(video, error);
 }
 
 bool start_video(const VideoSettings& settings, VideoPipe& video, std::string& error)
@@ -190,8 +254,7 @@ bool start_video(const VideoSettings& settings, VideoPipe& video, std::string& e
         error = std::string("cannot make a pipe for ffmpeg: ") + std::strerror(errno);
         return false;
     }
-    pid_t pid = -1;
-    const bool started = spawn_ffmpeg(ffmpeg_command(settings), ends[0], pid, error);
+    const bool started = spawn_ffmpeg(ffmpeg_command(settings), ends[0], video, error);
     close(ends[0]);
     if (!started) {
         close(ends[1]);
@@ -201,7 +264,6 @@ bool start_video(const VideoSettings& settings, VideoPipe& video, std::string& e
     // once a frame rather than every 64 KiB. Where the system allows less,
     // the default size only costs time.
     fcntl(ends[1], F_SETPIPE_SZ, pipe_bytes);
-    video.pid = pid;
     video.fd = ends[1];
     return true;
 }
@@ -254,9 +316,7 @@ bool finish_video(VideoPipe& video, std::string& error)
     if (video.pid < 0) {
         return true;
     }
-    const pid_t pid = video.pid;
-    video.pid = -1;
-    return wait_for_ffmpeg(pid, error, &video.encoder_seconds);
+    return wait_for_ffmpeg(video, error, &video.encoder_seconds);
 }
 
 }  // namespace capture

@@ -36,6 +36,7 @@ struct VideoSettings {
 struct VideoPipe {
     int pid = -1;
     int fd = -1;
+    int said = -1;   // an in-memory file holding what ffmpeg says
     double encoder_seconds = 0.0;   // ffmpeg's CPU time, once it has finished
 };
 
@@ -48,6 +49,11 @@ std::vector<std::string> ffmpeg_command(const VideoSettings& settings);
 // Joins segment files (same encoding, in order) into settings.path, adding
 // the music, without encoding the pictures again.
 std::vector<std::string> join_command(const VideoSettings& settings, const std::string& segment_list);
+
+// What ffmpeg said on its standard error, as one line: its first line, and
+// how many more it said (one odd file can make it say the same thing
+// hundreds of times). Empty if it said nothing.
+std::string ffmpeg_said(const std::string& text);
 
 // Whether ffmpeg can be run, looked up in PATH as it will be started: asked
 // once, before anything is drawn. False with the message.
