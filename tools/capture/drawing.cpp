@@ -306,8 +306,11 @@ schedule::Draw choose_frame(const schedule::Frame&)
     // with the same last grid frame and moments: its i-th frame is the one
     // played now.
     const PlannedFrame& planned = here.session->plan.frames[static_cast<std::size_t>(i)];
+    if (i == 0) {
+        here.session->start_up_cpu_seconds = cpu_seconds(false);
+    }
     if (i == here.segment.first) {
-        here.session->lead_in_cpu_seconds = cpu_seconds(false);
+        here.session->lead_in_cpu_seconds = cpu_seconds(false) - here.session->start_up_cpu_seconds;
     }
     here.current = &planned;
     here.last_whole = i >= here.segment.first && planned.whole();
@@ -358,6 +361,7 @@ int draw_here(Session& s, const Segment& segment, const std::string& music)
     progress_begin(here.progress, {kinds_in(s.plan, segment, true)}, !s.options.quiet && isatty(STDERR_FILENO));
     if (s.is_part && !s.options.quiet) {
         here.progress.label = "part " + std::to_string(s.options.part_index) + "/" + std::to_string(s.options.part_count);
+        here.progress.lead_in = segment.first;
     }
     here.play_started = Clock::now();
     player::play(settings, take_frame, choose_frame);

@@ -227,11 +227,13 @@ void settle_from_manifest(Session& s, const Manifest& m)
     drawn_size(o, s.drawn_width, s.drawn_height);
 }
 
-// "CPU 12.1 s, 13.0 s; lead-in 2 %, 9 %; the slowest: part 1/2 on node3, 13.0 s"
+// "joined 2 parts; their CPU time 12.1 s, 13.0 s; the frames before each
+// part took 0.4 %, 1.9 % of it, the start-up 0.3 s a part; the slowest: ..."
 std::string summary(const std::vector<Part>& parts)
 {
     std::string cpu;
     std::string lead;
+    double start_up = 0.0;
     const Part* slowest = &parts.front();
     for (const Part& p : parts) {
         char text[64];
@@ -241,12 +243,14 @@ std::string summary(const std::vector<Part>& parts)
         std::snprintf(text, sizeof text, "%s%.1f %%", lead.empty() ? "" : ", ", share);
         lead += text;
         slowest = p.manifest.cpu_seconds > slowest->manifest.cpu_seconds ? &p : slowest;
+        start_up += p.manifest.start_up_seconds / static_cast<double>(parts.size());
     }
-    char tail[160];
-    std::snprintf(tail, sizeof tail, "; the slowest: part %d/%d on %s, %.1f s of CPU", slowest->manifest.part,
-                  slowest->manifest.parts, slowest->manifest.host.c_str(), slowest->manifest.cpu_seconds);
+    char tail[200];
+    std::snprintf(tail, sizeof tail, ", the start-up %.1f s a part; the slowest: part %d/%d on %s, %.1f s of CPU",
+                  start_up, slowest->manifest.part, slowest->manifest.parts, slowest->manifest.host.c_str(),
+                  slowest->manifest.cpu_seconds);
     return "joined " + std::to_string(parts.size()) + " parts; their CPU time " + cpu +
-           "; the frames before each part (start-up included) took " + lead + " of it" + tail;
+           "; the frames before each part took " + lead + " of it" + tail;
 }
 
 bool check_parts(Session& s, std::vector<Part>& parts, std::string& error)

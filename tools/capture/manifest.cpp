@@ -37,7 +37,7 @@ std::string format_manifest(const Manifest& m)
 {
     std::ostringstream out;
     char costs[96];
-    std::snprintf(costs, sizeof costs, "%.3f %.3f", m.cpu_seconds, m.lead_in_seconds);
+    std::snprintf(costs, sizeof costs, "%.3f %.3f %.3f", m.cpu_seconds, m.lead_in_seconds, m.start_up_seconds);
     out << first_line << '\n'
         << "version " << m.version << '\n'
         << "part " << m.part << '/' << m.parts << '\n'
@@ -113,7 +113,8 @@ bool parse_manifest(const std::string& text, Manifest& m, std::string& error)
     if (std::sscanf(f["fps"].c_str(), "%d%c", &m.fps, &tail) != 1 || m.fps < 1) {
         return bad("fps");
     }
-    if (std::sscanf(f["cpu"].c_str(), "%lf %lf%c", &m.cpu_seconds, &m.lead_in_seconds, &tail) != 2) {
+    if (std::sscanf(f["cpu"].c_str(), "%lf %lf %lf%c", &m.cpu_seconds, &m.lead_in_seconds, &m.start_up_seconds,
+                    &tail) != 3) {
         return bad("cpu");
     }
     // "BYTES SHA256 NAME": the name last, since it may hold spaces.

@@ -28,9 +28,11 @@ struct Manifest {
     std::uint64_t file_bytes = 0;
     std::string file_sha256;
     // What it cost, for the join's summary: CPU seconds of the whole
-    // process (ffmpeg included), and of the frames before its own.
+    // process (ffmpeg included), of the frames before its own, and of the
+    // start-up before them (the context, the images).
     double cpu_seconds = 0.0;
     double lead_in_seconds = 0.0;
+    double start_up_seconds = 0.0;
     std::string host;
 };
 

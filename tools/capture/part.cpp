@@ -97,6 +97,7 @@ bool finish_part(Session& s, std::string& error)
     m.file = fs::path(s.video_file.target).filename().string();
     m.cpu_seconds = cpu_seconds(true);
     m.lead_in_seconds = s.lead_in_cpu_seconds;
+    m.start_up_seconds = s.start_up_cpu_seconds;
     char host[256] = "";
     gethostname(host, sizeof host - 1);
     m.host = host[0] != '\0' ? host : "unknown";

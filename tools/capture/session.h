@@ -35,9 +35,11 @@ struct Session {
     std::vector<BoardCell> board;
     int status = 0;
     // A part of a video drawn on many machines (part.h): its stretch, the
-    // CPU seconds spent before its first frame, the show folder's checksum.
+    // CPU seconds of the start-up and of the frames before its own, the
+    // show folder's checksum.
     bool is_part = false;
     Segment part;
+    double start_up_cpu_seconds = 0.0;
     double lead_in_cpu_seconds = 0.0;
     std::string show_checksum;
 };
