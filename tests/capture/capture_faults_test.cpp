@@ -122,6 +122,22 @@ std::string own_lines(const std::string& said)
     return own;
 }
 
+// The first `count` Ogg pages of a track: for a Vorbis stream, the first
+// holds its identification header, the second its comments and set-up.
+std::string first_pages(const std::string& track, int count)
+{
+    std::size_t end = 0;
+    for (int page = 0; page < count && end + 27 <= track.size(); ++page) {
+        const std::size_t lacing = static_cast<unsigned char>(track[end + 26]);
+        std::size_t body = 0;
+        for (std::size_t i = 0; i < lacing; ++i) {
+            body += static_cast<unsigned char>(track[end + 27 + i]);
+        }
+        end += 27 + lacing + body;
+    }
+    return track.substr(0, end);
+}
+
 // The show folder's 0409.ogg as the program treats it: what it would not
 // play is left out, the video is silent and one line says why. A FIFO used
 // to hang both the capture and ffmpeg.
@@ -146,7 +162,13 @@ TEST(CaptureFaults, MusicTheProgramWouldNotPlayLeavesTheVideoSilent)
         // The program plays it as far as it goes; ffmpeg fails to loop it.
         {"a track cut off inside its last page", "head -c $(($(stat -c %s good.ogg) - 100)) good.ogg > 0409.ogg",
          "is cut off inside its last page (the program plays what there is; ffmpeg cannot loop it)"},
+        // The program plays them in silence; ffmpeg said "End of file" and
+        // failed the capture after all the drawing.
+        {"the stream's headers alone", "cp headers.ogg 0409.ogg", "holds no sound, only the stream's headers"},
+        {"the first page alone", "cp first-page.ogg 0409.ogg", "holds no sound, only the stream's headers"},
     };
+    write_text(dir / "headers.ogg", first_pages(slurp(dir / "good.ogg"), 2));
+    write_text(dir / "first-page.ogg", first_pages(slurp(dir / "good.ogg"), 1));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(dir / "0409.ogg");

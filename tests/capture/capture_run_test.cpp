@@ -108,6 +108,39 @@ TEST(CaptureRun, StillsComeFromTheirSceneAndRepeatByteForByte)
     }
 }
 
+// A moment between two grid frames is played as a frame of its own, whose
+// idle call moves the tunnels and the puzzle a step: every still after it
+// in the same process used to come out a step ahead of the same still
+// asked alone. Each moment must give the same picture whatever else the
+// run asks for, with one process or several.
+TEST(CaptureRun, AStillIsTheSameWhateverElseIsAsked)
+{
+    const fs::path dir = scratch();
+    const std::string show = std::string("-C '") + SHOW_DIR + "' --size 64x48 --fps 20 --quiet";
+    // Tunnel A and the puzzle, which advance per frame; 20010 and 20020 lie
+    // between grid frames (50 ms apart), 30000 and 125000 on them.
+    const char* const moments[] = {"20010ms", "20020ms", "30000ms", "125010ms", "125000ms"};
+    std::string all;
+    for (const char* m : moments) {
+        const Outcome alone = run_in(dir, std::string(CAPTURE_PROGRAM) + " " + show + " --dir alone --frame " + m);
+        ASSERT_EQ(alone.status, 0) << alone.err;
+        all += std::string(" --frame ") + m;
+    }
+    for (const char* jobs : {"1", "2", "3"}) {
+        SCOPED_TRACE(std::string("--jobs ") + jobs);
+        const std::string together = std::string("together-") + jobs;
+        const Outcome r = run_in(dir, std::string(CAPTURE_PROGRAM) + " " + show + " --jobs " + jobs + " --dir " +
+                                          together + all);
+        ASSERT_EQ(r.status, 0) << r.err;
+        for (const auto& entry : fs::directory_iterator(dir / "alone")) {
+            SCOPED_TRACE(entry.path().filename());
+            const std::string still = slurp(dir / together / entry.path().filename());
+            ASSERT_FALSE(still.empty());
+            EXPECT_TRUE(still == slurp(entry.path())) << "differs from the same moment asked alone";
+        }
+    }
+}
+
 // ---- video ----
 
 struct VideoCase {

@@ -163,6 +163,42 @@ TEST(CapturePlan, SplitsTheWorkIntoSegmentsOfAboutEqualCost)
     EXPECT_LT(cut, 112500u);
 }
 
+// Each moment off the grid ends the stretch that holds it, and the next
+// stretch starts on the next whole frame: no process plays on after one.
+TEST(CapturePlan, CutsAfterEveryMomentOffTheGrid)
+{
+    const Plan plan = plan_for({"--frame", "1.001", "--frame", "1.5", "--frame", "2.001", "--frame", "3"});
+    const std::vector<Segment> one = {Segment{0, static_cast<long>(plan.frames.size())}};
+    std::vector<Segment> whole_frames;
+    for (long i = 0; i < static_cast<long>(plan.frames.size()); ++i) {
+        if (plan.frames[static_cast<std::size_t>(i)].whole()) {
+            whole_frames.push_back({i, i + 1});
+        }
+    }
+    ASSERT_EQ(whole_frames.size(), 4u);
+    const std::vector<Segment> pieces = cut_at_moments(plan, one);
+    ASSERT_EQ(pieces.size(), 3u);
+    // [0 .. 1.001], [1.5 .. 2.001], [3]
+    EXPECT_EQ(pieces[0].first, 0);
+    EXPECT_EQ(pieces[0].end, whole_frames[0].end);
+    EXPECT_EQ(pieces[1].first, whole_frames[1].first);
+    EXPECT_EQ(pieces[1].end, whole_frames[2].end);
+    EXPECT_EQ(pieces[2].first, whole_frames[3].first);
+    EXPECT_EQ(pieces[2].end, whole_frames[3].end);
+    for (const Segment& s : pieces) {
+        for (long i = s.first; i + 1 < s.end; ++i) {
+            EXPECT_FALSE(plan.frames[static_cast<std::size_t>(i)].off_grid) << "a moment before the end of a piece";
+        }
+    }
+    // A process's lead-in leaves the moments out.
+    const KindCounts lead_in = kinds_in(plan, pieces[2], true);
+    long played = 0;
+    for (long n : lead_in) {
+        played += n;
+    }
+    EXPECT_EQ(played, whole_frames[3].end - 2);   // every frame up to 3 s but the two moments
+}
+
 TEST(CapturePlan, RefusesRangesTooShortForWhatIsAsked)
 {
     struct Case {

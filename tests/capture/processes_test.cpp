@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/capture/capture_support.h"
@@ -332,6 +333,25 @@ TEST(CaptureProcesses, FfmpegsMessagesAreOneLineWithHowManyMore)
         const std::string rest = r.err.substr(images + 29);
         EXPECT_EQ(std::count(rest.begin(), rest.end(), '\n'), 1) << rest;
     }
+}
+
+// --jobs 256 on a small machine: it used to start a process for each
+// frame up to 256 (75 processes and 5 GB within 18 s for a whole video).
+// Now at most one a core, and one line says so.
+TEST(CaptureProcesses, MoreProcessesThanPayAreBoundedAndSaid)
+{
+    const fs::path dir = scratch();
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const Outcome r = run_in(dir, std::string(CAPTURE_PROGRAM) + " -C '" + SHOW_DIR +
+                                      "' --fps 20 --size 32x24 --to 0.4 --sequence seq --jobs 256");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.compare(0, 29, "ostrel-capture: drawing with "), 0) << r.err;
+    EXPECT_NE(r.err.find(", not 256: "), std::string::npos) << r.err;
+    const std::size_t by = r.err.find(" by ");
+    const unsigned processes = by == std::string::npos ? 1u : static_cast<unsigned>(std::atoi(r.err.c_str() + by + 4));
+    EXPECT_GE(processes, 1u);
+    EXPECT_LE(processes, cores) << r.err;
+    EXPECT_TRUE(fs::exists(dir / "seq" / "frame-000007.png"));
 }
 
 }  // namespace

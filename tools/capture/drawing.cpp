@@ -298,7 +298,10 @@ schedule::Draw choose_frame(const schedule::Frame&)
         count_frame(*here.current, here.last_whole);
     }
     const long i = here.next_planned++;
-    if (i >= here.segment.end) {
+    // After the segment nothing is played; before it, no moment off the
+    // grid, whose extra idle call would put the segment a step ahead.
+    if (i >= here.segment.end ||
+        (i < here.segment.first && here.session->plan.frames[static_cast<std::size_t>(i)].off_grid)) {
         here.current = nullptr;
         return schedule::Draw::skip;
     }

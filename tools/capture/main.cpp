@@ -58,12 +58,12 @@ int draw_segment(const std::string& music)
 int draw(const std::string& music, const std::vector<std::string>& arguments)
 {
     const Options& o = run.options;
-    const int jobs = o.jobs > 0 ? o.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    const std::vector<Segment> segments =
-        split_plan(run.plan, jobs, static_cast<double>(run.drawn_width) * run.drawn_height, o.jobs > 0);
+    const int jobs = processes_to_use(run);
+    const std::vector<Segment> segments = cut_at_moments(
+        run.plan, split_plan(run.plan, jobs, static_cast<double>(run.drawn_width) * run.drawn_height, o.jobs > 0));
     if (segments.size() > 1) {
         settle_video(run, music);
-        return draw_in_segments(run, segments, arguments);
+        return draw_in_segments(run, segments, jobs, arguments);
     }
     return draw_here(run, segments.front(), music);
 }

@@ -30,7 +30,9 @@ under the name you gave is always whole; a failed or stopped capture leaves
 nothing there. Every output is checked before anything is drawn.
   -f, --frame TIME        a PNG of the moment TIME (repeatable), named
                           at-<ms>ms.png; a moment between two frames of the
-                          FPS grid is drawn as one extra frame at that time
+                          FPS grid is drawn as one extra frame at that time,
+                          the last its process draws, so that no other
+                          frame depends on it
   -d, --dir DIR           where the --frame pictures go (default: .)
   -s, --sequence DIR      every frame of the range as DIR/frame-000000.png, ...
   -b, --storyboard FILE   a contact sheet (PNG) of frames evenly spaced over
@@ -72,7 +74,8 @@ Range, size and frame rate:
 
 Other:
   -j, --jobs N            processes drawing at once (default: one per core,
-                          fewer where another would not pay): the frames are
+                          fewer where another would not pay; never more than
+                          the cores or than the free memory holds): the frames are
                           cut into N stretches that cost the same, each drawn
                           by its own process after playing the frames before
                           it into one pixel; the pictures are the same as

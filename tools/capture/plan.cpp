@@ -104,6 +104,7 @@ bool make_plan(const Options& options, Plan& plan, std::string& error)
         frame.time_ms = played.time_ms;
         const std::uint64_t k = played.index;
         frame.still = !played.on_grid || w.stills.count(k) != 0;
+        frame.off_grid = !played.on_grid;
         if (played.on_grid && streams && k >= range.first && k < range.end) {
             frame.range_index = static_cast<long>(k - range.first);
         }
@@ -283,11 +284,35 @@ std::vector<Segment> split_plan(const Plan& plan, int count, double pixels, bool
     return choices[chosen];
 }
 
+std::vector<Segment> cut_at_moments(const Plan& plan, const std::vector<Segment>& segments)
+{
+    std::vector<Segment> pieces;
+    for (const Segment& s : segments) {
+        long first = s.first;
+        for (long i = s.first; i < s.end; ++i) {
+            if (first < 0 && plan.frames[static_cast<std::size_t>(i)].whole()) {
+                first = i;   // the next piece starts on its first whole frame
+            }
+            if (first >= 0 && plan.frames[static_cast<std::size_t>(i)].off_grid && i + 1 < s.end) {
+                pieces.push_back({first, i + 1});
+                first = -1;
+            }
+        }
+        if (first >= 0) {
+            pieces.push_back({first, s.end});
+        }
+    }
+    return pieces;
+}
+
 KindCounts kinds_in(const Plan& plan, const Segment& segment, bool with_lead_in)
 {
     KindCounts counts{};
     for (long i = with_lead_in ? 0 : segment.first; i < segment.end; ++i) {
         const PlannedFrame& f = plan.frames[static_cast<std::size_t>(i)];
+        if (i < segment.first && f.off_grid) {
+            continue;   // a lead-in leaves the moments out
+        }
         ++counts[static_cast<std::size_t>(frame_kind(f.scene, i >= segment.first && f.whole()))];
     }
     return counts;

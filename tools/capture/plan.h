@@ -19,6 +19,10 @@ struct PlannedFrame {
     long range_index = -1;       // its place in the sequence and video, or -1
     int board_cell = -1;         // its storyboard cell, or -1
     int scene = 0;               // 0 intro ... 7 outro
+    // A moment between two grid frames: its idle call moves the show's
+    // state on by a step that a run without it does not take, so nothing
+    // drawn after it in the same process may depend on it (cut_at_moments).
+    bool off_grid = false;
 
     // Drawn whole for what it shows; every other frame is drawn into one
     // pixel, only for the state it leaves to the frames after it.
@@ -41,7 +45,7 @@ struct Plan {
 bool make_plan(const Options& options, Plan& plan, std::string& error);
 
 // A stretch of the plan's frames, [first, end), drawn by one process, which
-// first runs every frame before it drawn into one pixel.
+// first runs every grid frame before it drawn into one pixel.
 struct Segment {
     long first = 0;
     long end = 0;
@@ -53,6 +57,12 @@ struct Segment {
 // plan). Unless `exactly`, fewer when the frames each added segment must
 // play into one pixel before its start would cost more than it saves.
 std::vector<Segment> split_plan(const Plan& plan, int count, double pixels, bool exactly);
+
+// The segments cut after every moment off the grid, so that each such
+// moment is the last frame its process plays, and a process's lead-in
+// leaves the moments out: a still then comes out the same whatever else
+// the run asks for, and with any number of processes.
+std::vector<Segment> cut_at_moments(const Plan& plan, const std::vector<Segment>& segments);
 
 // How many frames of each kind the process drawing `segment` plays: with
 // the lead-in it plays into one pixel first, or only its own.

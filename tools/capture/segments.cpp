@@ -33,6 +33,27 @@ namespace {
 
 const int progress_fd = 3;   // where a segment writes its frames, one byte each
 
+// What one drawing process and its encoder take, as measured: 16 of them
+// at 640x480 held 2.9 GB; the rest grows with the frame (the surface, the
+// frames read back and the encoder's look-ahead).
+const double process_base_bytes = 160e6;
+const double process_bytes_per_pixel = 64.0;
+
+// MemAvailable: what can be had without swapping; unknown counts as plenty.
+double free_memory_bytes()
+{
+    std::ifstream info("/proc/meminfo");
+    std::string name;
+    double kilobytes = 0.0;
+    while (info >> name >> kilobytes) {
+        if (name == "MemAvailable:") {
+            return kilobytes * 1024.0;
+        }
+        info.ignore(64, '\n');
+    }
+    return 1e18;
+}
+
 struct Worker {
     Segment segment;
     int pid = -1;
@@ -43,13 +64,19 @@ struct Worker {
     std::string said_err;   // so that a full disk loses nothing of it
     int status = 0;         // its raw status once it has ended
     int killed_pid = -1;    // the process it was, for what it left behind
-    double seconds = 0.0;   // from the start until it closed its pipe
+    std::chrono::steady_clock::time_point started;
+    double seconds = 0.0;   // from its start until it closed its pipe
 };
 
+// The segments, drawn by at most `at_once` processes at a time, in order.
 struct Pool {
     std::vector<Worker> workers;
+    std::size_t next = 0;   // the next segment to start
+    int running = 0;
+    int at_once = 1;
     std::string work_dir;
-    int threads = 1;   // each segment's share of the cores
+    int threads = 1;   // each process's share of the cores
+    const std::vector<std::string>* arguments = nullptr;
     Progress progress;
 };
 
@@ -110,14 +137,14 @@ ChildStart segment_command(const Worker& w, const Pool& pool, const std::vector<
     return start;
 }
 
-bool start_worker(Worker& w, const Pool& pool, const std::vector<std::string>& arguments, std::string& error)
+bool start_worker(Worker& w, const Pool& pool, std::string& error)
 {
     int progress[2], out[2], err[2];
     if (!make_pipe(progress) || !make_pipe(out) || !make_pipe(err)) {
         error = std::string("cannot make a pipe for a segment: ") + std::strerror(errno);
         return false;
     }
-    ChildStart start = segment_command(w, pool, arguments);
+    ChildStart start = segment_command(w, pool, *pool.arguments);
     start.output = out[1];
     start.errors = err[1];
     start.more_fds.push_back({progress[1], progress_fd});
@@ -128,9 +155,22 @@ bool start_worker(Worker& w, const Pool& pool, const std::vector<std::string>& a
     w.progress = progress[0];
     w.out = out[0];
     w.err = err[0];
+    w.started = std::chrono::steady_clock::now();
     if (failure != 0) {
         error = std::string("cannot start a segment's process: ") + std::strerror(failure);
         return false;
+    }
+    return true;
+}
+
+// Starts segments in order while fewer than `at_once` draw.
+bool start_more(Pool& pool, std::string& error)
+{
+    while (pool.running < pool.at_once && pool.next < pool.workers.size()) {
+        if (!start_worker(pool.workers[pool.next++], pool, error)) {
+            return false;
+        }
+        ++pool.running;
     }
     return true;
 }
@@ -246,7 +286,7 @@ bool reap(const Session& s, Worker& w, std::string& error)
 
 // Reads what a segment's pipe holds. False, with the message, once a
 // segment has ended badly.
-bool read_progress(const Session& s, Pool& pool, std::size_t i, std::size_t& open_pipes, std::string& error)
+bool read_progress(const Session& s, Pool& pool, std::size_t i, std::string& error)
 {
     Worker& w = pool.workers[i];
     char tokens[256];
@@ -255,11 +295,11 @@ bool read_progress(const Session& s, Pool& pool, std::size_t i, std::size_t& ope
         return true;
     }
     if (got <= 0) {
-        w.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - pool.progress.start).count();
+        w.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - w.started).count();
         close(w.progress);
         w.progress = -1;
-        --open_pipes;
-        return reap(s, w, error);
+        --pool.running;
+        return reap(s, w, error) && start_more(pool, error);
     }
     for (ssize_t t = 0; t < got; ++t) {
         progress_step(pool.progress, static_cast<int>(i), tokens[t], pool.progress.show_ms);
@@ -271,11 +311,7 @@ bool read_progress(const Session& s, Pool& pool, std::size_t i, std::size_t& ope
 // false, with the message, as soon as one fails.
 bool follow_progress(const Session& s, Pool& pool, std::string& error)
 {
-    std::size_t open_pipes = 0;
-    for (const Worker& w : pool.workers) {
-        open_pipes += w.progress >= 0 ? 1 : 0;
-    }
-    while (open_pipes > 0) {
+    while (pool.running > 0) {
         std::vector<pollfd> fds;
         for (const Worker& w : pool.workers) {
             fds.push_back({w.progress, POLLIN, 0});
@@ -293,7 +329,7 @@ bool follow_progress(const Session& s, Pool& pool, std::string& error)
             if (fds[3 * i + 2].revents != 0) {
                 read_text(w.err, w.said_err);
             }
-            if (fds[3 * i].fd >= 0 && fds[3 * i].revents != 0 && !read_progress(s, pool, i, open_pipes, error)) {
+            if (fds[3 * i].fd >= 0 && fds[3 * i].revents != 0 && !read_progress(s, pool, i, error)) {
                 return false;
             }
         }
@@ -370,37 +406,57 @@ void stop_the_others(const Session& s, const Pool& pool)
     }
 }
 
-bool start_workers(Session& s, Pool& pool, const std::vector<Segment>& segments,
-                   const std::vector<std::string>& arguments, std::string& error)
+bool start_workers(Session& s, Pool& pool, const std::vector<Segment>& segments, int processes, std::string& error)
 {
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    pool.threads = static_cast<int>(std::max(1u, cores / static_cast<unsigned>(segments.size())));
+    pool.at_once = std::max(1, std::min(processes, static_cast<int>(segments.size())));
+    pool.threads = static_cast<int>(std::max(1u, cores / static_cast<unsigned>(pool.at_once)));
     pool.workers.resize(segments.size());
     std::vector<KindCounts> lanes;
     for (std::size_t i = 0; i < segments.size(); ++i) {
         pool.workers[i].segment = segments[i];
-        if (!start_worker(pool.workers[i], pool, arguments, error)) {
-            return false;
-        }
         lanes.push_back(kinds_in(s.plan, segments[i], true));
     }
     progress_begin(pool.progress, lanes, !s.options.quiet && isatty(STDERR_FILENO));
-    return true;
+    return start_more(pool, error);
 }
 
 }  // namespace
 
-int draw_in_segments(Session& s, const std::vector<Segment>& segments, const std::vector<std::string>& arguments)
+int processes_to_use(const Session& s)
+{
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const double pixels = static_cast<double>(s.drawn_width) * s.drawn_height;
+    const double each = process_base_bytes + process_bytes_per_pixel * pixels;
+    const int fit = static_cast<int>(std::max(1.0, free_memory_bytes() / each));
+    const int asked = s.options.jobs > 0 ? s.options.jobs : cores;
+    const int used = std::min({asked, cores, fit});
+    if (s.options.jobs > 0 && used < s.options.jobs) {
+        char why[128];
+        if (used == cores) {
+            std::snprintf(why, sizeof why, "this machine has %d core%s", cores, cores == 1 ? "" : "s");
+        } else {
+            std::snprintf(why, sizeof why, "the free memory holds %d (each takes about %.0f MB)", fit, each / 1e6);
+        }
+        say("drawing with " + std::to_string(used) + " process" + (used == 1 ? "" : "es") + ", not " +
+            std::to_string(s.options.jobs) + ": " + why);
+    }
+    return used;
+}
+
+int draw_in_segments(Session& s, const std::vector<Segment>& segments, int processes,
+                     const std::vector<std::string>& arguments)
 {
     const Options& o = s.options;
     Pool pool;
+    pool.arguments = &arguments;
     if (!make_working_folder(s, pool)) {
         return 1;
     }
     s.thumb_height = board_thumb_height(o.width, o.height);
     s.board.resize(o.storyboard_path.empty() ? 0 : static_cast<std::size_t>(o.board_frames));
     std::string error;
-    const bool drawn = start_workers(s, pool, segments, arguments, error) && follow_progress(s, pool, error);
+    const bool drawn = start_workers(s, pool, segments, processes, error) && follow_progress(s, pool, error);
     if (!drawn) {
         stop_the_others(s, pool);
     }

@@ -12,8 +12,15 @@
 
 namespace capture {
 
-// The exit status.
-int draw_in_segments(Session& session, const std::vector<Segment>& segments,
+// How many processes draw at once: as asked (default: one per core), but
+// never more than the cores (another process on a busy core only adds its
+// lead-in and its memory: 16 on two cores took three times as long as 2)
+// nor than the memory now free holds. One line says so when that is fewer
+// than asked.
+int processes_to_use(const Session& session);
+
+// Draws the segments, at most `processes` at a time, in order. The exit status.
+int draw_in_segments(Session& session, const std::vector<Segment>& segments, int processes,
                      const std::vector<std::string>& arguments);
 
 }  // namespace capture

@@ -1,6 +1,8 @@
 #include "tools/capture/sound_track.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 #include "platform/music_file.h"
@@ -11,14 +13,54 @@ namespace fs = std::filesystem;
 
 namespace capture {
 
+static const int page_header_bytes = 27;   // "OggS" ... the count of lacing values
+static const int granule_at = 6;           // where a page header holds its granule position
+
+// The granule position of the page that ends the file: in a Vorbis stream,
+// how many samples have been played by its end; 0 (or -1) in a page that
+// holds only the stream's headers. -1 if no page ends the file.
+static long long last_granule(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    const long long size = in.tellg();
+    const long long from = std::max(0LL, size - static_cast<long long>(sound::max_page_bytes));
+    std::string tail(static_cast<std::size_t>(std::max(0LL, size - from)), '\0');
+    in.seekg(from);
+    in.read(&tail[0], static_cast<std::streamsize>(tail.size()));
+    for (std::size_t at = tail.rfind("OggS"); at != std::string::npos && in;
+         at = at == 0 ? std::string::npos : tail.rfind("OggS", at - 1)) {
+        if (at + page_header_bytes > tail.size()) {
+            continue;
+        }
+        const std::size_t lacing = static_cast<unsigned char>(tail[at + page_header_bytes - 1]);
+        std::size_t end = at + page_header_bytes + lacing;
+        for (std::size_t i = 0; i < lacing && end <= tail.size(); ++i) {
+            end += static_cast<unsigned char>(tail[at + page_header_bytes + i]);
+        }
+        if (end == tail.size()) {
+            unsigned long long granule = 0;
+            for (int b = 7; b >= 0; --b) {
+                granule = granule << 8 | static_cast<unsigned char>(tail[at + granule_at + b]);
+            }
+            return static_cast<long long>(granule);
+        }
+    }
+    return -1;
+}
+
 // Why the file cannot be the sound track, or empty: a file the program
-// would not play, or one it plays only as far as it goes (cut off inside
-// its last page), which ffmpeg cannot loop.
+// would not play; one it plays only as far as it goes (cut off inside its
+// last page), which ffmpeg cannot loop; or one that holds no sound at all,
+// only the stream's headers, which the program plays as silence and
+// ffmpeg refuses ("End of file").
 static std::string music_fault(const std::string& path)
 {
     std::string why = sound::music_file_fault(path.c_str());
     if (why.empty() && !sound::music_file_ends_whole(path.c_str())) {
         why = "is cut off inside its last page (the program plays what there is; ffmpeg cannot loop it)";
+    }
+    if (why.empty() && last_granule(path) <= 0) {
+        why = "holds no sound, only the stream's headers";
     }
     return why;
 }
