@@ -21,8 +21,8 @@ still frames, a numbered PNG sequence, a storyboard or a video with the
 music. Frame k is drawn at exactly floor(k * 1000 / FPS) ms of show time,
 so the same command gives the same pictures, byte for byte. The scenes
 build on the frames before them, so every frame from the start is played;
-a frame nobody sees is drawn into one pixel, which costs little: a moment
-late in the show takes seconds, not the whole show.
+of a frame nobody sees only what carries the show's state on runs, which
+costs little: a moment late in the show takes seconds, not the whole show.
 
 Outputs (any combination, all from one pass over the show). Each file is
 written under a hidden name beside it and renamed when complete, so a file
@@ -78,7 +78,7 @@ Other:
                           the cores or than the free memory holds): the frames are
                           cut into N stretches that cost the same, each drawn
                           by its own process after playing the frames before
-                          it into one pixel; the pictures are the same as
+                          it unseen; the pictures are the same as
                           with --jobs 1
       --part K/N          draw only the K-th (0 to N-1) of the N stretches that
                           --jobs N would draw, into the --video file (or, for
