@@ -48,12 +48,14 @@ using Clock = std::chrono::steady_clock;
 // What the player plays: 1280x960 by default, on a virtual 60-fps clock for
 // the measured frames, up to the show's last moment (bursts that would run
 // past it are cut short there: the frame past it would end the process).
-struct Settings : player::Settings {
+struct Settings {
     Settings()
     {
-        width = 1280;
-        height = 960;
+        open.width = 1280;
+        open.height = 960;
     }
+    player::OpenSettings open;
+    player::PlaySettings play;
     int lead_fps = 2;      // frames drawn in between
     int bursts = 4;        // per scene
     int frames = 30;       // timed frames per burst
@@ -97,7 +99,7 @@ Settings parse(int argc, char** argv)
         std::vector<std::string>(argv + 1, argv + argc), flags,
         [&s](const std::string& name, const std::string& value) {
             if (name == "--size") {
-                return cli::parse_size(value, s.width, s.height);
+                return cli::parse_size(value, s.open.width, s.open.height);
             }
             if (name == "--bursts") {
                 return cli::parse_whole(value, 1, most, s.bursts);
@@ -109,10 +111,10 @@ Settings parse(int argc, char** argv)
                 return cli::parse_whole(value, 0, most, s.warmup);
             }
             if (name == "--lead-fps") {
-                return cli::parse_whole(value, 1, s.fps, s.lead_fps);
+                return cli::parse_whole(value, 1, s.play.fps, s.lead_fps);
             }
             if (name == "--show-dir") {
-                s.show_dir = value;
+                s.open.show_dir = value;
             } else if (name == "--callgrind") {
                 s.callgrind = true;
             } else if (name == "--startup-only") {
@@ -136,7 +138,7 @@ std::vector<Burst> plan_bursts(const Settings& s)
         const double end = show_scenes[scene].window_end;
         for (int b = 0; b < s.bursts; ++b) {
             const double centre = start + (end - start) * (b + 0.5) / s.bursts;
-            const std::uint64_t first = schedule::first_frame_at_or_after(static_cast<std::uint32_t>(centre), s.fps);
+            const std::uint64_t first = schedule::first_frame_at_or_after(static_cast<std::uint32_t>(centre), s.play.fps);
             bursts.push_back({scene, first});
         }
     }
@@ -176,7 +178,7 @@ struct Run {
     explicit Run(const Settings& settings)
         : s(settings),
           bursts(plan_bursts(settings)),
-          lead_stride(static_cast<std::uint64_t>(std::max(1, settings.fps / settings.lead_fps))),
+          lead_stride(static_cast<std::uint64_t>(std::max(1, settings.play.fps / settings.lead_fps))),
           times(scene_count)
     {
     }
@@ -240,7 +242,7 @@ int main(int argc, char** argv)
 {
     const Settings s = parse(argc, argv);
     std::string error;
-    if (!player::open(s, error)) {
+    if (!player::open(s.open, error)) {
         std::fprintf(stderr, "ostrel-bench: %s\n", error.c_str());
         return 1;
     }
@@ -266,7 +268,7 @@ int main(int argc, char** argv)
     Run run(s);
     const Clock::time_point run_start = Clock::now();
     player::play(
-        s, [&run](const schedule::Frame& frame) { run.finished(frame); },
+        s.play, [&run](const schedule::Frame& frame) { run.finished(frame); },
         [&run](const schedule::Frame& frame) { return run.choose(frame); });
     const long drawn = run.drawn;
     const std::vector<std::vector<double>>& times = run.times;
@@ -274,7 +276,7 @@ int main(int argc, char** argv)
     struct rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("# size %dx%d, %d fps virtual, %d bursts of %d frames per scene, lead-in drawn at %d fps\n",
-                s.width, s.height, s.fps, s.bursts, s.frames, s.lead_fps);
+                s.open.width, s.open.height, s.play.fps, s.bursts, s.frames, s.lead_fps);
     std::printf("# renderer %s | %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
                 reinterpret_cast<const char*>(glGetString(GL_VERSION)));
     std::printf("# start-up (render state and images) %.1f ms; %ld frames drawn in %.1f s; peak RSS %ld kB\n",
@@ -287,7 +289,7 @@ int main(int argc, char** argv)
             sum += v;
         }
         const double mean = sum / t.size();
-        std::printf("%s\t%d\t%d\t%zu\t%.2f\t%.2f\t%.2f\t%.1f\n", show_scenes[scene].name, s.width, s.height,
+        std::printf("%s\t%d\t%d\t%zu\t%.2f\t%.2f\t%.2f\t%.1f\n", show_scenes[scene].name, s.open.width, s.open.height,
                     t.size(), percentile(t, 0.5), percentile(t, 0.95), mean, 1000.0 / mean);
     }
     player::close();

@@ -1,6 +1,7 @@
 #include "platform/music_file.h"
 
 #include <fcntl.h>
+#include <ogg/ogg.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@ static const int segments_at = 26;        // the lacing-value count in a page he
 static const char capture_pattern[] = "OggS";
 static const char vorbis_identification[] = "\x01vorbis";
 static const long tail_bytes = 2 * max_page_bytes;
+static const long scan_block_bytes = 64 * 1024;   // a chain is read through in blocks of this
 
 // The Ogg checksum: CRC-32 with polynomial 0x04C11DB7, no reflection, zero
 // start, taken over the page with its own checksum field read as zero.
@@ -109,6 +111,70 @@ static bool ends_with_a_page(int fd, long size)
     return false;
 }
 
+// The serial number of the page at offset 0 (already known to be whole).
+static std::int64_t first_serial(int fd)
+{
+    std::vector<unsigned char> header(page_header_bytes);
+    if (!read_at(fd, 0, header)) {
+        return -1;
+    }
+    return std::uint32_t{header[14]} | std::uint32_t{header[15]} << 8 | std::uint32_t{header[16]} << 16 |
+           std::uint32_t{header[17]} << 24;
+}
+
+// Feeds the file from `offset` to its end through libogg's page finder
+// (which skips what is not a whole page with a right checksum, as the Vorbis
+// library's does), calling `page` for each page until it returns false.
+template <typename OnPage>
+static void each_page(int fd, long offset, long size, OnPage page)
+{
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    bool more = true;
+    while (more && offset < size) {
+        const long block = size - offset < scan_block_bytes ? size - offset : scan_block_bytes;
+        char* buffer = ogg_sync_buffer(&sync, block);
+        std::vector<unsigned char> bytes(static_cast<std::size_t>(block));
+        if (buffer == nullptr || !read_at(fd, offset, bytes)) {
+            break;
+        }
+        std::memcpy(buffer, bytes.data(), bytes.size());
+        ogg_sync_wrote(&sync, block);
+        offset += block;
+        ogg_page found;
+        int result;
+        while (more && (result = ogg_sync_pageout(&sync, &found)) != 0) {
+            if (result > 0) {
+                more = page(found);
+            }
+        }
+    }
+    ogg_sync_clear(&sync);
+}
+
+// Whether the Vorbis library would see a chain of more than
+// most_chained_streams streams. It takes a file whose last page belongs to
+// the stream of its first as one track (whatever lies between: its decoder
+// skips pages of other streams), so only another file is read through.
+static bool chains_too_many(int fd, long size)
+{
+    const long tail_size = size < tail_bytes ? size : tail_bytes;
+    std::int64_t last_serial = -1;
+    each_page(fd, size - tail_size, size, [&](ogg_page& page) {
+        last_serial = static_cast<std::uint32_t>(ogg_page_serialno(&page));
+        return true;
+    });
+    if (last_serial == first_serial(fd)) {
+        return false;
+    }
+    int streams = 0;
+    each_page(fd, 0, size, [&](ogg_page& page) {
+        streams += ogg_page_bos(&page) ? 1 : 0;
+        return streams <= most_chained_streams;
+    });
+    return streams > most_chained_streams;
+}
+
 bool music_file_ends_whole(const char* path)
 {
     const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -142,6 +208,9 @@ std::string music_fault(int fd)
     }
     if (!ends_with_a_page(fd, static_cast<long>(info.st_size))) {
         return "has no whole Ogg page near its end (followed by other bytes?)";
+    }
+    if (chains_too_many(fd, static_cast<long>(info.st_size))) {
+        return "is a chain of more than " + std::to_string(most_chained_streams) + " Ogg streams";
     }
     return "";
 }

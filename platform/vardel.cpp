@@ -5,6 +5,11 @@
 // libpng's simplified reader would be shorter, but the one Debian 12 ships
 // scrambles the even rows of 16-bit interlaced images, so this uses the
 // full reader with its transforms, quiet error handlers and its own limits.
+//
+// A texture needs the header, the palette, the transparency and the image
+// data, nothing else. libpng would otherwise hold a whole side chunk in
+// memory, and some (a suggested palette, Exif data) several times over: a
+// 2 GiB suggested palette in a sparse file of 8 KiB cost 9 GB and 105 s.
 #include "platform/vardel.h"
 #include "platform/vardel_levels.h"
 
@@ -23,17 +28,35 @@
 
 namespace vardel {
 
+// The most libpng may allocate for one chunk other than the image data
+// (libpng's own "safe limits" figure). Every side chunk is skipped unread
+// (see decode), so none is held at all; this is the second guard. A longer
+// chunk is skipped the same way, with a warning nobody hears.
+static const png_alloc_size_t longest_side_chunk = 8000000;
+
+// The most bytes one file may hand libpng, up to the end of its image data:
+// twice the largest image data the pixel budget takes (2048 x 2048 texels
+// of 16-bit RGBA, stored uncompressed: 32 MiB). Skipping a side chunk still
+// means reading it through, so this is what bounds the time: a file whose
+// chunks hold more is refused once 64 MiB are read.
+static const std::size_t most_bytes_read = std::size_t{64} << 20;
+
 // Where libpng reads from: a file or bytes in memory.
 struct PngSource {
     std::FILE* file;
     const png_byte* bytes;
     std::size_t size;
     std::size_t offset;
+    std::size_t read;   // bytes handed to libpng so far
 };
 
 static void read_source(png_structp png, png_bytep out, png_size_t count)
 {
     PngSource* source = static_cast<PngSource*>(png_get_io_ptr(png));
+    if (count > most_bytes_read - source->read) {
+        png_error(png, "too much to read");
+    }
+    source->read += count;
     if (source->file != nullptr) {
         if (std::fread(out, 1, count, source->file) != count) {
             png_error(png, "read error");
@@ -79,7 +102,9 @@ static bool read_rows(png_structp png, png_bytepp rows)
         return false;
     }
     png_read_image(png, rows);
-    png_read_end(png, nullptr);
+    // Nothing after the image data plays a part (libpng has checked its last
+    // checksum by now), so the rest of the file is never read: a gigabyte of
+    // chunks after it would cost as long to read as to skip.
     return true;
 }
 
@@ -124,11 +149,11 @@ static std::uint32_t decode(PngSource& source)
         return load_failed;
     }
     png_set_read_fn(png, &source, read_source);
-    // Text and colour-profile chunks play no part in a texture; skipping them
-    // unread means a compressed chunk can never inflate into memory.
-    static const png_byte skipped_chunks[] = {'t', 'E', 'X', 't', 0, 'z', 'T', 'X', 't', 0,
-                                              'i', 'T', 'X', 't', 0, 'i', 'C', 'C', 'P', 0};
-    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, skipped_chunks, 4);
+    // Every chunk but the header, palette, transparency and image data is
+    // skipped unread (a negative count means all of them, known or not), so
+    // none is held in memory and a compressed one never inflates.
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+    png_set_chunk_malloc_max(png, longest_side_chunk);
 
     std::uint32_t texture = load_failed;
     png_uint_32 width = 0, height = 0;
@@ -165,11 +190,31 @@ static std::uint32_t decode(PngSource& source)
     return texture;
 }
 
+// The folder a relative file name is looked up in: the current directory
+// unless a host names another.
+static int image_folder = AT_FDCWD;
+
+bool set_image_folder(const char* folder)
+{
+    int fd = AT_FDCWD;
+    if (folder != nullptr && folder[0] != '\0') {
+        fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) {
+            return false;
+        }
+    }
+    if (image_folder != AT_FDCWD) {
+        close(image_folder);
+    }
+    image_folder = fd;
+    return true;
+}
+
 // Opens only a regular file. Opening without blocking matters: a FIFO under
 // an image's name would otherwise wait for a writer forever.
 static std::FILE* open_regular_file(const char* file_name)
 {
-    const int fd = open(file_name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = openat(image_folder, file_name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         return nullptr;
     }
@@ -198,7 +243,7 @@ std::uint32_t LoadTexture(const char* file_name)
     std::uint32_t texture = load_failed;
     if (std::fread(signature, 1, sizeof signature, file) == sizeof signature &&
         png_sig_cmp(signature, 0, sizeof signature) == 0 && std::fseek(file, 0, SEEK_SET) == 0) {
-        PngSource source{file, nullptr, 0, 0};
+        PngSource source{file, nullptr, 0, 0, 0};
         texture = decode(source);
     }
     std::fclose(file);
@@ -210,7 +255,7 @@ std::uint32_t LoadTextureFromMemory(const void* bytes, std::size_t size)
     if (bytes == nullptr || size < 8 || png_sig_cmp(static_cast<png_const_bytep>(bytes), 0, 8) != 0) {
         return load_failed;
     }
-    PngSource source{nullptr, static_cast<const png_byte*>(bytes), size, 0};
+    PngSource source{nullptr, static_cast<const png_byte*>(bytes), size, 0, 0};
     return decode(source);
 }
 

@@ -23,9 +23,17 @@ constexpr std::uint64_t largest_image_texels = 2048u * 2048u;
 // texture with its top row at t = 0, mipmapped and trilinearly filtered.
 // Returns load_failed for a file that is missing, unreadable, not a regular
 // file (a directory, a FIFO, a device), not a PNG, truncated or corrupt,
-// larger than the GL allows or beyond largest_image_texels. Needs a current
-// context.
+// larger than the GL allows or beyond largest_image_texels, or whose chunks
+// before the end of its image data hold more than 64 MiB. Nothing after the
+// image data is read. Needs a current context.
 std::uint32_t LoadTexture(const char* file_name);
+
+// The folder LoadTexture reads a relative file name from: the current
+// directory until a host names another (the program never does; the
+// headless hosts play a show folder without entering it). Empty or null:
+// the current directory again. False, and the folder unchanged, if it
+// cannot be opened as a folder.
+bool set_image_folder(const char* folder);
 
 // The same from bytes already in memory.
 std::uint32_t LoadTextureFromMemory(const void* bytes, std::size_t size);

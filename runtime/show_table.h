@@ -68,8 +68,10 @@ constexpr const char* music_file = "0409.ogg";
 // and starts where the one before it ends. The outro has no end of its own:
 // it stays until it ends the process once scene_time passes show_end.
 struct ShowScene {
-    const char* name;
+    const char* name;      // for labels and messages
     void (*display)();
+    const char* routine;   // the display routine's own name, for the tests
+                           // that see the program only from outside
     float window_end;
     // The animation values that move once per idle call in this window
     // (frame_driver.cpp), or nothing.
@@ -84,28 +86,76 @@ void advance_tunnel_b();
 constexpr float show_end = 225000.0f;
 
 constexpr ShowScene show_scenes[] = {
-    {"intro", scene_intro, 13000.0f, nullptr},
-    {"tunnel A", scene_tunnel_a, 52000.0f, advance_tunnel_a},
-    {"spinning cube", scene_spinning_cube, 84500.0f, nullptr},
-    {"cube lattice", scene_cube_lattice, 115000.0f, nullptr},
-    {"sliding puzzle", scene_puzzle, 136000.0f, advance_puzzle},
-    {"tunnel B", scene_tunnel_b, 168600.0f, advance_tunnel_b},
-    {"blobs", scene_blobs, 205000.0f, nullptr},
-    {"outro", scene_outro, show_end, nullptr},
+    {"intro", scene_intro, "scene_intro", 13000.0f, nullptr},
+    {"tunnel A", scene_tunnel_a, "scene_tunnel_a", 52000.0f, advance_tunnel_a},
+    {"spinning cube", scene_spinning_cube, "scene_spinning_cube", 84500.0f, nullptr},
+    {"cube lattice", scene_cube_lattice, "scene_cube_lattice", 115000.0f, nullptr},
+    {"sliding puzzle", scene_puzzle, "scene_puzzle", 136000.0f, advance_puzzle},
+    {"tunnel B", scene_tunnel_b, "scene_tunnel_b", 168600.0f, advance_tunnel_b},
+    {"blobs", scene_blobs, "scene_blobs", 205000.0f, nullptr},
+    {"outro", scene_outro, "scene_outro", show_end, nullptr},
 };
 constexpr int scene_count = sizeof show_scenes / sizeof show_scenes[0];
 
-// The window ends by name, for the scenes that test their own windows.
-constexpr float intro_end = show_scenes[0].window_end;
-constexpr float tunnel_a_end = show_scenes[1].window_end;
-constexpr float spinning_cube_end = show_scenes[2].window_end;
-constexpr float cube_lattice_end = show_scenes[3].window_end;
-constexpr float puzzle_end = show_scenes[4].window_end;
-constexpr float tunnel_b_end = show_scenes[5].window_end;
-constexpr float blobs_end = show_scenes[6].window_end;
+// The scene whose display routine is the given one, looked up by the
+// compiler: a routine with no row is not a constant, so it fails the build.
+constexpr int scene_of(void (*display)())
+{
+    for (int scene = 0; scene < scene_count; ++scene) {
+        if (show_scenes[scene].display == display) {
+            return scene;
+        }
+    }
+    throw "no scene of the show table is drawn by this routine";
+}
+constexpr float window_end_of(void (*display)()) { return show_scenes[scene_of(display)].window_end; }
+
+// The window ends by name, for the scenes that test their own windows: by
+// display routine, so the rows may move without changing them.
+constexpr float intro_end = window_end_of(scene_intro);
+constexpr float tunnel_a_end = window_end_of(scene_tunnel_a);
+constexpr float spinning_cube_end = window_end_of(scene_spinning_cube);
+constexpr float cube_lattice_end = window_end_of(scene_cube_lattice);
+constexpr float puzzle_end = window_end_of(scene_puzzle);
+constexpr float tunnel_b_end = window_end_of(scene_tunnel_b);
+constexpr float blobs_end = window_end_of(scene_blobs);
+
+// Each window starts where the one before it ends: the rows are in time order.
+constexpr bool windows_ascend()
+{
+    for (int scene = 1; scene < scene_count; ++scene) {
+        if (!(show_scenes[scene - 1].window_end < show_scenes[scene].window_end)) {
+            return false;
+        }
+    }
+    return show_scenes[scene_count - 1].window_end == show_end;
+}
+static_assert(windows_ascend(), "the show table's rows are in time order and the outro's window ends the show");
 
 // Where a scene's window starts: the end of the one before, or 0.
 constexpr float window_start(int scene) { return scene == 0 ? 0.0f : show_scenes[scene - 1].window_end; }
+
+// The timeline as plain values, without the routines' addresses: for the
+// tools that link none of the show's code (the compiler works it out).
+struct SceneWindow {
+    const char* name;
+    const char* routine;
+    float start;
+    float end;
+};
+struct Timeline {
+    SceneWindow scenes[scene_count];
+};
+constexpr Timeline timeline_of_show()
+{
+    Timeline timeline{};
+    for (int scene = 0; scene < scene_count; ++scene) {
+        timeline.scenes[scene] = SceneWindow{show_scenes[scene].name, show_scenes[scene].routine, window_start(scene),
+                                             show_scenes[scene].window_end};
+    }
+    return timeline;
+}
+constexpr Timeline show_timeline = timeline_of_show();
 
 // The outro's credits hold, then fade to black (the music fades with them).
 constexpr float credits_hold_end = 212000.0f;

@@ -55,6 +55,35 @@ TEST_F(FrameDriver, PicksTheSceneOfEveryWindowBoundary)
     }
 }
 
+// The scenes test their own windows against the named ends: each must be
+// where the frame driver really leaves that scene, whatever row the scene
+// has in the table.
+TEST_F(FrameDriver, EachNamedWindowEndIsWhereItsSceneHandsOver)
+{
+    struct NamedEnd {
+        const char* name;
+        float end;
+        void (*scene)();
+    };
+    const NamedEnd ends[] = {
+        {"intro_end", intro_end, scene_intro},
+        {"tunnel_a_end", tunnel_a_end, scene_tunnel_a},
+        {"spinning_cube_end", spinning_cube_end, scene_spinning_cube},
+        {"cube_lattice_end", cube_lattice_end, scene_cube_lattice},
+        {"puzzle_end", puzzle_end, scene_puzzle},
+        {"tunnel_b_end", tunnel_b_end, scene_tunnel_b},
+        {"blobs_end", blobs_end, scene_blobs},
+    };
+    for (const NamedEnd& e : ends) {
+        const std::uint32_t last = static_cast<std::uint32_t>(e.end);
+        glutDisplayFunc(scene_intro);
+        tick_at(last);
+        EXPECT_EQ(offscreen::display_routine(), e.scene) << e.name << ": the scene's last ms";
+        tick_at(last + 1);
+        EXPECT_NE(offscreen::display_routine(), e.scene) << e.name << ": the ms after";
+    }
+}
+
 TEST_F(FrameDriver, NeverRegistersTheIntroItself)
 {
     // Once another scene is registered, a time back in the intro's window

@@ -55,18 +55,25 @@ GLint max_texture_size()
 }
 
 // Loads a file as the given user would: an ordinary user where asked,
-// because root reads a file whatever its permissions. A load that blocks (on
-// a FIFO, waiting for a writer) is freed after a while by opening the other
-// end, so a hang fails the test instead of stopping it.
+// because root reads a file whatever its permissions. Only a FIFO can block
+// a load for good (opening it for reading waits for a writer): such a load
+// is freed by opening the other end, so a hang fails the test instead of
+// stopping it. Any other file's load is waited for however long it takes.
 std::uint32_t load_watched(const std::string& file, bool unprivileged, bool* hung)
 {
     std::mutex mutex;
     std::condition_variable done_changed;
     bool done = false;
     *hung = false;
+    struct stat status;
+    const bool fifo = lstat(file.c_str(), &status) == 0 && S_ISFIFO(status.st_mode);
     std::thread watcher([&] {
         std::unique_lock<std::mutex> lock(mutex);
-        if (done_changed.wait_for(lock, std::chrono::seconds(10), [&] { return done; })) {
+        // The library holds a FIFO open, without blocking, for microseconds;
+        // the other end is opened only after ten seconds, so that it never
+        // meets that moment, however busy the machine.
+        if (!fifo || done_changed.wait_for(lock, std::chrono::seconds(10), [&] { return done; })) {
+            done_changed.wait(lock, [&] { return done; });
             return;
         }
         while (!done) {
@@ -139,8 +146,9 @@ TEST_F(TextureLibrary, LoadsEveryOddButValidFileAtItsOwnSize)
         }
         const std::string file = path(std::string("odd-") + odd.name + ".png");
         ASSERT_TRUE(odd.make(file, max_texture_size())) << odd.what;
-        const std::vector<std::uint8_t> bytes = read_bytes(file);
-        ASSERT_GE(bytes.size(), 24u);
+        // The header alone: some files are sparse and gigabytes long.
+        std::vector<std::uint8_t> bytes(24);
+        std::ifstream(file, std::ios::binary).read(reinterpret_cast<char*>(bytes.data()), 24);
         const GLint width = bytes[16] << 24 | bytes[17] << 16 | bytes[18] << 8 | bytes[19];
         const GLint height = bytes[20] << 24 | bytes[21] << 16 | bytes[22] << 8 | bytes[23];
 
@@ -179,27 +187,48 @@ long status_kib(const char* field)
 #define SHADOW_EIGHTH 1
 #endif
 
-TEST_F(TextureLibrary, ASmallFileNeverCostsTheMemoryItClaims)
+// Bytes the process has asked the kernel to read so far.
+long long bytes_read()
+{
+    std::ifstream io("/proc/self/io");
+    std::string field;
+    long long value = -1;
+    while (io >> field >> value) {
+        if (field == "rchar:") {
+            return value;
+        }
+    }
+    return -1;
+}
+
+TEST_F(TextureLibrary, ASmallFileNeverCostsTheMemoryOrReadingItClaims)
 {
     // A 70-byte file claiming the largest size, a 32-KiB valid 1-bit image
-    // of that size, and a 1-MiB comment that inflates to 1 GiB: none may
-    // cost more than a sliver of that.
+    // of that size, a 1-MiB comment that inflates to 1 GiB, and sparse files
+    // of a few KiB holding 2 GiB side chunks or 80 MiB of them: none may cost
+    // more than a sliver of that memory, nor read more than the 64 MiB a
+    // file may hand the decoder (and the stdio buffer around it).
     long allowed_kib = 64 * 1024;
 #ifdef SHADOW_EIGHTH
     const long claimed_kib = long{max_texture_size()} * max_texture_size() * 4 / 1024;
     allowed_kib += claimed_kib / 8;
 #endif
-    for (const char* name : {"largest-claim-truncated", "largest-valid", "text-bomb"}) {
+    const long long allowed_read = (64ll << 20) + (1 << 20);
+    for (const char* name : {"largest-claim-truncated", "largest-valid", "text-bomb", "palette-bomb", "exif-bomb",
+                             "private-before-data", "many-side-chunks", "private-after-data"}) {
         const OddFile* odd = find_odd_file(name);
         ASSERT_NE(odd, nullptr);
         const std::string file = path(name);
         ASSERT_TRUE(odd->make(file, max_texture_size()));
         const long before = status_kib("VmRSS:");
         std::ofstream("/proc/self/clear_refs") << "5";   // the peak starts again from here
+        const long long read_before = bytes_read();
         const std::uint32_t id = vardel::LoadTexture(file.c_str());
+        const long long read = bytes_read() - read_before;
         const long peak = status_kib("VmHWM:");
         EXPECT_EQ(id == 0xFFFFFFFFu, !odd->loads) << name;
         EXPECT_LT(peak - before, allowed_kib) << name << ": the peak rose by " << (peak - before) / 1024 << " MiB";
+        EXPECT_LT(read, allowed_read) << name << ": read " << (read >> 20) << " MiB";
     }
 }
 
@@ -268,6 +297,32 @@ TEST_F(TextureLibrary, LoadsEveryKindOfPngUprightAsRgba)
             }
         }
     }
+}
+
+// The headless hosts play a show folder without entering it: a bare name is
+// read from the folder they name, and the process's current directory, and
+// what a bare name means to everybody else afterwards, stay as they were.
+TEST_F(TextureLibrary, ReadsBareNamesFromTheFolderAHostNamesWithoutEnteringIt)
+{
+    const char* const name = "ostrel-named-folder-probe.png";
+    ASSERT_TRUE(write_png(path(name), 4, 4, PNG_COLOR_TYPE_RGB, 8, false, pattern));
+    char before[4096];
+    ASSERT_NE(getcwd(before, sizeof before), nullptr);
+    EXPECT_EQ(vardel::LoadTexture(name), vardel::load_failed) << "found in the current directory before any folder";
+
+    ASSERT_TRUE(vardel::set_image_folder(dir_.c_str()));
+    EXPECT_NE(vardel::LoadTexture(name), vardel::load_failed) << "not read from the named folder";
+    EXPECT_NE(vardel::LoadTexture(path(name).c_str()), vardel::load_failed) << "a whole path is still a whole path";
+    char after[4096];
+    ASSERT_NE(getcwd(after, sizeof after), nullptr);
+    EXPECT_STREQ(after, before);
+
+    EXPECT_FALSE(vardel::set_image_folder(path("no such folder").c_str()));
+    EXPECT_FALSE(vardel::set_image_folder(path(name).c_str())) << "a file is not a folder";
+    EXPECT_NE(vardel::LoadTexture(name), vardel::load_failed) << "a refused folder changed the one in force";
+
+    ASSERT_TRUE(vardel::set_image_folder(nullptr));
+    EXPECT_EQ(vardel::LoadTexture(name), vardel::load_failed) << "still read from the folder after it was cleared";
 }
 
 TEST_F(TextureLibrary, MipmapsAndFiltersTrilinearly)

@@ -93,20 +93,27 @@ Frame split_frame(const std::vector<GlCall>& log)
 
 GlCall call(const char* name, std::vector<double> args) { return GlCall{name, std::move(args)}; }
 
-GlCall colour_call(const char* name, double target, double pname, const Colour4& c)
+// A light or material call with its four components, each the float the
+// show stores for the decimal written here.
+GlCall colour_call(const char* name, double target, double pname, std::array<float, 4> c)
 {
-    return call(name, {target, pname, c.r, c.g, c.b, c.a});
+    return call(name, {target, pname, c[0], c[1], c[2], c[3]});
 }
 
+// The tunnels' panel material: black ambient and diffuse, a near-white
+// specular and an amber glow, on both faces.
 std::vector<GlCall> glow_material_calls()
 {
     return {
-        colour_call("glMaterialfv", GL_FRONT_AND_BACK, GL_AMBIENT, glow_material.ambient),
-        colour_call("glMaterialfv", GL_FRONT_AND_BACK, GL_DIFFUSE, glow_material.diffuse),
-        colour_call("glMaterialfv", GL_FRONT_AND_BACK, GL_SPECULAR, glow_material.specular),
-        colour_call("glMaterialfv", GL_FRONT_AND_BACK, GL_EMISSION, glow_material.emission),
+        colour_call("glMaterialfv", GL_FRONT_AND_BACK, GL_AMBIENT, {0.0f, 0.0f, 0.0f, 1.0f}),
+        colour_call("glMaterialfv", GL_FRONT_AND_BACK, GL_DIFFUSE, {0.0f, 0.0f, 0.0f, 1.0f}),
+        colour_call("glMaterialfv", GL_FRONT_AND_BACK, GL_SPECULAR, {0.9f, 0.9f, 0.9f, 1.0f}),
+        colour_call("glMaterialfv", GL_FRONT_AND_BACK, GL_EMISSION, {0.95f, 0.65f, 0.0f, 1.0f}),
     };
 }
+
+// Light 0 at the origin of the matrix in force: a positional light.
+const std::array<float, 4> light_at_origin = {0.0f, 0.0f, 0.0f, 1.0f};
 
 class TunnelTest : public SceneTest {
 protected:
@@ -295,9 +302,9 @@ TEST_F(TunnelTest, TunnelASetsUpInItsOwnOrder)
     const Frame f = frame_a(2.0, 15.0f);
     std::vector<GlCall> want = {
         call("glClearColor", {0, 0, 0, 1}),
-        colour_call("glLightfv", GL_LIGHT0, GL_AMBIENT, light_ambient_dim),
-        colour_call("glLightfv", GL_LIGHT0, GL_DIFFUSE, light_diffuse_white),
-        colour_call("glLightfv", GL_LIGHT0, GL_SPECULAR, light_specular_white),
+        colour_call("glLightfv", GL_LIGHT0, GL_AMBIENT, {0.3f, 0.3f, 0.3f, 1.0f}),   // dim
+        colour_call("glLightfv", GL_LIGHT0, GL_DIFFUSE, {1.0f, 1.0f, 1.0f, 1.0f}),
+        colour_call("glLightfv", GL_LIGHT0, GL_SPECULAR, {1.0f, 1.0f, 1.0f, 1.0f}),
     };
     for (const GlCall& c : glow_material_calls()) {
         want.push_back(c);
@@ -309,7 +316,7 @@ TEST_F(TunnelTest, TunnelASetsUpInItsOwnOrder)
         call("glTranslatef", {0, 0, -120}),
         call("glPushMatrix", {}),
         call("glTranslatef", {0, 0, 50}),
-        colour_call("glLightfv", GL_LIGHT0, GL_POSITION, light_position_origin),
+        colour_call("glLightfv", GL_LIGHT0, GL_POSITION, light_at_origin),
         call("glPopMatrix", {}),
         call("glLoadIdentity", {}),
     };
@@ -327,7 +334,7 @@ TEST_F(TunnelTest, TunnelBSetsUpInItsOwnOrderWithoutLightColours)
         call("glClearColor", {0, 0, 0, 1}),
         call("glLoadIdentity", {}),
         call("glTranslatef", {0, 0, -120}),
-        colour_call("glLightfv", GL_LIGHT0, GL_POSITION, light_position_origin),
+        colour_call("glLightfv", GL_LIGHT0, GL_POSITION, light_at_origin),
     };
     for (const GlCall& c : glow_material_calls()) {
         want.push_back(c);

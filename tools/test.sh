@@ -6,11 +6,17 @@
 #      test again, then a whole show drawn by ostrel-capture at 5 fps
 #   3. the real program under valgrind's memcheck for a fast-forwarded show
 #   4. the texture fuzzer for a bounded time (OSTREL_FUZZ_SECONDS, 60)
-#   5. the Debian package (tools/package.sh): lintian, then installed, used
-#      from / (a still against stage 1's, the menu's command under Xvfb, the
-#      manual pages, the validators) and removed, leaving nothing
+#   5. the Debian packages (tools/package.sh, dpkg-buildpackage): lintian
+#      --pedantic; installed into a clean Debian 12 root (debootstrap, made
+#      once and kept in /var/cache/ostrel/) and used there as an ordinary
+#      user (the commands' --help and --version, a still and a storyboard
+#      against stage 1's, the whole show under Xvfb with its pictures and
+#      music), then purged, leaving nothing; and built a second time
+#      elsewhere, a year later by the clock, to the same bytes
 #   6. the web page built with emscripten, checked in headless Chromium
-#      against the native capture of stage 1
+#      against the native capture of stage 1, then the faults a viewer
+#      meets (music against the clock, slow link, disk, parameters, missing
+#      files, web.sh's help and busy port)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 project=$PWD
@@ -62,12 +68,14 @@ stage 4/6 "fuzzing the texture library for ${OSTREL_FUZZ_SECONDS:-60} s"
 bash tools/check/fuzz.sh build-asan "${OSTREL_FUZZ_SECONDS:-60}"
 stage_done 4/6
 
-stage 5/6 "the Debian package: built, checked by lintian, installed, used from /, removed"
+stage 5/6 "the Debian packages: built, checked by lintian, installed into a clean Debian 12 root, used, purged; built again to the same bytes"
 bash tools/package.sh build-package
-bash tests/package/package_test.sh build-package/ostrel_*.deb build-test
+bash tests/package/package_test.sh build-package build-test
+bash tests/package/reproducible_test.sh build-package
 stage_done 5/6
 
 stage 6/6 "the web page: built with emscripten, then checked in headless Chromium"
 OSTREL_WEB_WERROR=ON bash tools/web.sh --build-only
 /usr/bin/python3 tests/web/page_test.py build-web build-test/ostrel-capture build-test/show
+/usr/bin/python3 tests/web/viewer_test.py build-web
 stage_done 6/6

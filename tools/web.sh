@@ -3,10 +3,14 @@
 #   bash tools/web.sh               build, then serve (the address is printed)
 #   bash tools/web.sh --build-only  build only (scripts and CI)
 #   OSTREL_WEB_PORT=8000            the port to serve on (default 8080)
-# build-web/ holds the site itself (index.html, ostrel.js, ostrel.wasm, the
-# images and the music: copy those to any static web host) and cache/, the
-# builds behind it: zlib and libpng for WebAssembly from Debian's sources,
-# the native tool that makes the show's images and music, and the wasm build.
+# The site is build-web/ less its cache/ folder: to put the show on any
+# static web server, copy these files (any MIME types will do):
+#   index.html page.js ostrel.js ostrel.wasm *.png 0409.ogg
+# build-web/ostrel-one-file.html holds all of them inside one page, which
+# also plays when opened straight from the disk (a double-click).
+# cache/ holds the builds behind the site: zlib and libpng for WebAssembly
+# from Debian's sources, the native tool that makes the show's images and
+# music, and the wasm build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 project=$PWD
@@ -18,7 +22,7 @@ build_only=0
 for arg in "$@"; do
   case $arg in
     --build-only) build_only=1 ;;
-    -h|--help) sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "web.sh: unknown option $arg (try --help)" >&2; exit 2 ;;
   esac
 done
@@ -88,18 +92,71 @@ place() {   # place SOURCE NAME
   cp "$1" "$site/.$2.tmp"
   mv "$site/.$2.tmp" "$site/$2"
 }
-place hosts/web/index.html index.html
 place hosts/web/page.js page.js
 place "$cache/wasm/ostrel.js" ostrel.js
 place "$cache/wasm/ostrel.wasm" ostrel.wasm
 # The images and music the show's table names, as the native build made them.
+fetched=(ostrel.wasm ostrel.js)
 for file in "$cache/native/show"/*.png "$cache/native/show"/*.ogg; do
   place "$file" "$(basename "$file")"
+  fetched+=("$(basename "$file")")
 done
 rm -f "$site/show-files.json"   # written by earlier versions
+
+# The page learns the files it fetches, and their sizes, from itself: it
+# tells the viewer how much has arrived. index.html comes last, so it never
+# names a file that is not there yet.
+list=""
+for name in "${fetched[@]}"; do
+  list+="\"$name\": $(stat -c %s "$site/$name"), "
+done
+list="{${list%, }}"
+files_tag='<script id="site-files" type="application/json">'
+sed "s|${files_tag}{}</script>|${files_tag}${list}</script>|" hosts/web/index.html > "$site/.index.html.tmp"
+grep -qF "${files_tag}{\"" "$site/.index.html.tmp" || { echo "web.sh: index.html has no list of files to fill" >&2; exit 1; }
+mv "$site/.index.html.tmp" "$site/index.html"
+
+# The one-file page: the same page with page.js and every file it fetches
+# inside (base64), for a browser that opens it from the disk, where a page
+# may not read the files beside it.
+{
+  sed '/<script src="page.js"><\/script>/,$d' "$site/index.html"
+  echo '<script>'
+  echo 'window.ostrelInlined = {'
+  for name in "${fetched[@]}"; do
+    printf '"%s": "' "$name"
+    base64 -w 0 "$site/$name"
+    printf '",\n'
+  done
+  echo '};'
+  echo '</script>'
+  echo '<script>'
+  cat hosts/web/page.js
+  echo '</script>'
+  echo '</body>'
+  echo '</html>'
+} > "$site/.ostrel-one-file.html.tmp"
+mv "$site/.ostrel-one-file.html.tmp" "$site/ostrel-one-file.html"
 echo "web.sh: the page is in $site"
 
 [ "$build_only" = 1 ] && exit 0
+# Says so and stops when the port is taken, rather than a traceback after
+# claiming to serve.
 port=${OSTREL_WEB_PORT:-8080}
-echo "web.sh: serving the show at http://127.0.0.1:$port/  (Ctrl-C stops)"
-exec python3 -m http.server "$port" --bind 127.0.0.1 --directory "$site"
+exec python3 - "$port" "$site" <<'EOF'
+import functools
+import http.server
+import sys
+
+port, site = int(sys.argv[1]), sys.argv[2]
+handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory=site)
+try:
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", port), handler)
+except OSError as e:
+    sys.exit("web.sh: cannot serve on port %d: %s (set OSTREL_WEB_PORT to another port)" % (port, e.strerror))
+print("web.sh: serving the show at http://127.0.0.1:%d/  (Ctrl-C stops)" % port, flush=True)
+try:
+    server.serve_forever()
+except KeyboardInterrupt:
+    print()
+EOF

@@ -1,9 +1,8 @@
 // The offscreen GL context: EGL on Mesa's surfaceless platform with a
-// pbuffer, a real compatibility-profile context with no X server. Built
-// with OSTREL_FIXED_GL (for hosts drawn through the fixed-function layer)
-// it is an OpenGL ES 3.0 context instead, with the layer started on it.
-#include <EGL/egl.h>
-#include <EGL/eglext.h>
+// pbuffer (egl_context.h), a real compatibility-profile context with no X
+// server. Built with OSTREL_FIXED_GL (for hosts drawn through the
+// fixed-function layer) it is an OpenGL ES 3.0 context instead, with the
+// layer started on it.
 #include <GL/gl.h>
 
 #include <cstdio>
@@ -11,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "hosts/headless/egl_context.h"
 #include "hosts/headless/offscreen_host.h"
 #ifdef OSTREL_FIXED_GL
 #include "platform/fixed_gl/fixed_gl.h"
@@ -19,55 +19,21 @@
 namespace offscreen {
 
 #ifdef OSTREL_FIXED_GL
-static const EGLenum client_api = EGL_OPENGL_ES_API;
-static const EGLint renderable_type = EGL_OPENGL_ES3_BIT;
-static const EGLint context_attributes[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 0, EGL_NONE};
+static const egl_context::Api api = egl_context::Api::es3;
 #else
-static const EGLenum client_api = EGL_OPENGL_API;
-static const EGLint renderable_type = EGL_OPENGL_BIT;
-static const EGLint context_attributes[] = {EGL_NONE};
+static const egl_context::Api api = egl_context::Api::compatibility;
 #endif
 
-static EGLDisplay display = EGL_NO_DISPLAY;
-static EGLSurface surface = EGL_NO_SURFACE;
-static EGLContext context = EGL_NO_CONTEXT;
+static bool is_open = false;
 static int surface_width = 0;
 static int surface_height = 0;
 
 bool open(int w, int h)
 {
-    auto get_platform_display = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
-        eglGetProcAddress("eglGetPlatformDisplayEXT"));
-    if (get_platform_display == nullptr) {
+    if (!egl_context::open(api, w, h)) {
         return false;
     }
-    display = get_platform_display(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-    if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr)) {
-        return false;
-    }
-    if (!eglBindAPI(client_api)) {
-        return false;
-    }
-    const EGLint config_attributes[] = {
-        EGL_SURFACE_TYPE, EGL_PBUFFER_BIT,
-        EGL_RENDERABLE_TYPE, renderable_type,
-        EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8,
-        EGL_DEPTH_SIZE, 24, EGL_STENCIL_SIZE, 8,
-        EGL_NONE};
-    EGLConfig config = nullptr;
-    EGLint count = 0;
-    if (!eglChooseConfig(display, config_attributes, &config, 1, &count) || count < 1) {
-        return false;
-    }
-    const EGLint surface_attributes[] = {EGL_WIDTH, w, EGL_HEIGHT, h, EGL_NONE};
-    surface = eglCreatePbufferSurface(display, config, surface_attributes);
-    if (surface == EGL_NO_SURFACE) {
-        return false;
-    }
-    context = eglCreateContext(display, config, EGL_NO_CONTEXT, context_attributes);
-    if (context == EGL_NO_CONTEXT || !eglMakeCurrent(display, surface, surface, context)) {
-        return false;
-    }
+    is_open = true;
 #ifdef OSTREL_FIXED_GL
     std::string error;
     if (!fixed_gl::start(fixed_gl::linked_gles3(), error)) {
@@ -83,22 +49,13 @@ bool open(int w, int h)
 
 void close()
 {
-    if (display != EGL_NO_DISPLAY) {
+    if (is_open) {
 #ifdef OSTREL_FIXED_GL
         fixed_gl::stop();
 #endif
-        eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-        if (context != EGL_NO_CONTEXT) {
-            eglDestroyContext(display, context);
-        }
-        if (surface != EGL_NO_SURFACE) {
-            eglDestroySurface(display, surface);
-        }
-        eglTerminate(display);
+        egl_context::close();
     }
-    display = EGL_NO_DISPLAY;
-    surface = EGL_NO_SURFACE;
-    context = EGL_NO_CONTEXT;
+    is_open = false;
 }
 
 int width() { return surface_width; }
@@ -142,7 +99,7 @@ void swap_buffers()
 #ifdef OSTREL_FIXED_GL
     fixed_gl::finish_batch();
 #endif
-    eglSwapBuffers(display, surface);
+    egl_context::swap_buffers();
 }
 
 }  // namespace offscreen

@@ -3,11 +3,11 @@
 #include "hosts/headless/player.h"
 
 #include <GL/freeglut.h>
-#include <unistd.h>
 
 #include <algorithm>
 
 #include "hosts/headless/offscreen_host.h"
+#include "platform/vardel.h"
 #include "runtime/demo_state.h"
 
 namespace player {
@@ -25,10 +25,13 @@ static bool whole_surface = true;
 static const Frame* current = nullptr;
 static const OnFrame* frame_callback = nullptr;
 
-bool open(const Settings& settings, std::string& error)
+bool open(const OpenSettings& settings, std::string& error)
 {
-    if (!settings.show_dir.empty() && chdir(settings.show_dir.c_str()) != 0) {
-        error = "cannot enter the show folder " + settings.show_dir;
+    // The show reads its images by their bare names, as the program reads
+    // them from its current directory: the texture library looks them up in
+    // the show folder instead.
+    if (!vardel::set_image_folder(settings.show_dir.c_str())) {
+        error = "cannot enter the show folder " + settings.show_dir;   // the capture's words, unchanged
         return false;
     }
     if (!offscreen::open(settings.width, settings.height)) {
@@ -54,7 +57,11 @@ void restart()
     start_clock();
 }
 
-void close() { offscreen::close(); }
+void close()
+{
+    offscreen::close();
+    vardel::set_image_folder(nullptr);
+}
 
 // The scenes never set the viewport or the scissor box (the host owns them,
 // as GLUT's reshape does for the program), so shrinking both changes what is
@@ -99,7 +106,7 @@ static void play_frame(const Frame& frame, const Choose& choose)
     current = nullptr;
 }
 
-void play(const Settings& settings, const OnFrame& on_frame, const Choose& choose)
+void play(const PlaySettings& settings, const OnFrame& on_frame, const Choose& choose)
 {
     if (!started) {
         start();

@@ -16,11 +16,16 @@
 
 namespace player {
 
-struct Settings {
+// What the player opens: the surface, and where the show's images are.
+struct OpenSettings {
     int width = 640;   // 4:3, the shape of the projection
     int height = 480;
+    std::string show_dir;   // the show's images; empty: the current directory
+};
+
+// What it plays: which frames, on which grid.
+struct PlaySettings {
     int fps = 60;
-    std::string show_dir;   // the show's images and music; empty: the current directory
     // Grid frames 0 to last_frame are played, in order; to_show_end stands
     // for last_frame_of_show.
     std::uint64_t last_frame = schedule::to_show_end;
@@ -35,16 +40,17 @@ using Choose = std::function<schedule::Draw(const schedule::Frame&)>;
 // finished frame still in the back buffer (read it with frame_pixels).
 using OnFrame = std::function<void(const schedule::Frame&)>;
 
-// Enters the show folder and makes the offscreen context of the given size.
+// Makes the offscreen context of the given size and has the images read
+// from the show folder; the process's current directory is left alone.
 // False with a message if either fails.
-bool open(const Settings& settings, std::string& error);
+bool open(const OpenSettings& settings, std::string& error);
 // The program's start-up at virtual tick 0: render state, the images (and
 // their messages), the callbacks and the zero of the clock. play calls it
 // if nobody has.
 void start();
 // Plays the frames of the settings from the zero of the clock. The frame past
 // the end, if it is played, ends the process as it ends the program.
-void play(const Settings& settings, const OnFrame& on_frame, const Choose& choose = nullptr);
+void play(const PlaySettings& settings, const OnFrame& on_frame, const Choose& choose = nullptr);
 // The show from its beginning again, in the same process: the clock's zero
 // moves on and the intro is registered again, as start-up does. The images
 // are not loaded again.

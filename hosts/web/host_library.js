@@ -20,4 +20,5 @@ mergeInto(LibraryManager.library, {
   web_page_attach_menu: function (button) { Module.page.attachMenu(button); },
   web_page_start_loop: function () { Module.page.startLoop(); },
   web_page_play_music: function (file) { Module.page.playMusic(UTF8ToString(file)); },
+  web_page_ticks: function () { return Module.page.ticks(); },
 });

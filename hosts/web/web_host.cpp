@@ -1,6 +1,7 @@
 // The web page's host of the show: the GLUT calls the show makes, on a
 // WebGL 2 canvas and the browser's animation frames, and the tick counter,
-// from the browser's monotonic clock or, in still mode, a virtual one.
+// from the page's clock (which runs with the music as it is heard) or, in
+// still mode, a virtual one.
 #include "hosts/web/web_host.h"
 
 #include <GL/freeglut.h>
@@ -24,6 +25,7 @@ void web_page_hide_cursor();
 void web_page_add_menu_entry(const char* label, int value);
 void web_page_attach_menu(int button);
 void web_page_start_loop();
+double web_page_ticks();
 }
 
 namespace {
@@ -42,15 +44,15 @@ int canvas_height = 0;
 
 }  // namespace
 
-// Milliseconds of performance.now() since its first read here: start_ticks
-// is then exactly 0, as on Linux.
+// The page's clock: it reads 0 until the music is heard (so start_ticks is
+// 0 and the show's zero is the sound's start), then the milliseconds of
+// music heard since; it never runs back.
 std::uint32_t tick_count()
 {
     if (virtual_clock) {
         return virtual_ticks;
     }
-    static const double first_read = emscripten_get_now();
-    return static_cast<std::uint32_t>(emscripten_get_now() - first_read);
+    return static_cast<std::uint32_t>(web_page_ticks());
 }
 
 void glutInit(int*, char**) {}
@@ -130,11 +132,12 @@ EMSCRIPTEN_KEEPALIVE void web_menu(int value)
     }
 }
 
-EMSCRIPTEN_KEEPALIVE int web_show_over()
-{
-    const double show_ms = static_cast<double>(tick_count()) - start_ticks;
-    return show_ms > show_end ? 1 : 0;
-}
+// The show's time as its frame driver would read it now, in ms.
+EMSCRIPTEN_KEEPALIVE double web_show_ms() { return static_cast<double>(tick_count()) - start_ticks; }
+
+EMSCRIPTEN_KEEPALIVE double web_show_end() { return show_end; }
+
+EMSCRIPTEN_KEEPALIVE int web_show_over() { return web_show_ms() > show_end ? 1 : 0; }
 
 EMSCRIPTEN_KEEPALIVE void web_still_begin()
 {
@@ -163,6 +166,7 @@ EMSCRIPTEN_KEEPALIVE double web_frame_time(double frame, int fps)
 // The show's table, for the page (which images to fetch) and its tests.
 EMSCRIPTEN_KEEPALIVE int web_image_count() { return texture_file_count; }
 EMSCRIPTEN_KEEPALIVE const char* web_image_file(int i) { return texture_files[i].file; }
+EMSCRIPTEN_KEEPALIVE const char* web_music_file() { return music_file; }
 EMSCRIPTEN_KEEPALIVE int web_scene_count() { return scene_count; }
 EMSCRIPTEN_KEEPALIVE const char* web_scene_name(int i) { return show_scenes[i].name; }
 EMSCRIPTEN_KEEPALIVE double web_scene_start(int i) { return window_start(i); }

@@ -9,7 +9,7 @@
 extern "C" {
 
 // The start card's click: the program's start-up from full screen to the
-// music, then the frame loop (web_main.cpp).
+// music, then the frame loop (main.cpp).
 void web_start();
 
 // One browser animation frame, as GLUT runs one pass of its loop: the idle
@@ -29,6 +29,11 @@ void web_menu(int value);
 // the show from its frame, would then never come.
 int web_show_over();
 
+// The show's time now (the tick counter less start_ticks), in ms, and the
+// time past which the outro ends it.
+double web_show_ms();
+double web_show_end();
+
 // Still mode: the show's start-up on a virtual clock at tick 0, then single
 // frames at chosen show times. A frame that is not full-view is drawn into a
 // one-pixel viewport: the scenes never read pixels, so the frames after it
@@ -39,10 +44,11 @@ void web_still_frame(std::uint32_t time_ms, int full_view);
 // The show time of frame k on the grid of fps frames a second.
 double web_frame_time(double frame, int fps);
 
-// The show's table: the images it loads, and each scene's name and window
-// (open below, closed above, in ms of show time).
+// The show's table: the images it loads, its music, and each scene's name
+// and window (open below, closed above, in ms of show time).
 int web_image_count();
 const char* web_image_file(int index);
+const char* web_music_file();
 int web_scene_count();
 const char* web_scene_name(int index);
 double web_scene_start(int index);

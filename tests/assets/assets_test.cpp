@@ -345,7 +345,7 @@ TEST_F(MadeAssets, ASecondRunWritesTheSameBytes)
 
 // ---- the list the scripts read ----
 
-TEST(ShowFileList, ListsEveryImageWithItsMessageInSlotOrderThenTheMusic)
+TEST(ShowFileList, ListsEveryImageWithItsMessageInSlotOrderThenTheMusicThenTheScenes)
 {
     const fs::path list = fs::absolute("show-files-" + std::to_string(getpid()) + ".tsv");
     const std::string command = std::string(MAKE_ASSETS_PROGRAM) + " --list '" + list.string() + "'";
@@ -356,7 +356,15 @@ TEST(ShowFileList, ListsEveryImageWithItsMessageInSlotOrderThenTheMusic)
         expected += std::string("image\t") + texture.file + "\t" + texture.message + "\n";
     }
     expected += std::string("music\t") + music_file + "\n";
+    for (const SceneWindow& scene : show_timeline.scenes) {   // windows in whole ms
+        expected += std::string("scene\t") + scene.name + "\t" + scene.routine + "\t" +
+                    std::to_string(static_cast<long>(scene.start)) + "\t" + std::to_string(static_cast<long>(scene.end)) +
+                    "\n";
+    }
     EXPECT_EQ(slurp(list), expected);
+    // One row as the scripts read it: a name with a space, the routine's
+    // symbol, the window in whole ms.
+    EXPECT_NE(slurp(list).find("scene\ttunnel A\tscene_tunnel_a\t13000\t52000\n"), std::string::npos);
     EXPECT_FALSE(fs::exists(list.string() + ".tmp")) << "the temporary file was left behind";
     fs::remove(list);
 }

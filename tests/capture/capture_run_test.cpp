@@ -205,27 +205,50 @@ TEST(CaptureRun, RefusesWhatItCannotDoBeforeDrawing)
 
 // ---- where the show's files are read from ----
 
-TEST(CaptureRun, WithoutAShowFolderItReadsHereElseTheInstalledOneElseSaysWhereItLooked)
+TEST(CaptureRun, WithoutAShowFolderItReadsHereOnlyWhenHereIsOneAndSaysWhichItUsed)
 {
     const fs::path dir = scratch();
     const std::string program = std::string(CAPTURE_PROGRAM) + " --frame 0.1 --size 32x24 --quiet --dir out";
     const std::string installed = (fs::path(CAPTURE_PROGRAM).parent_path() / ".." / "share" / "ostrel").lexically_normal();
     ASSERT_FALSE(fs::exists(installed)) << "an install beside the build folder";
+    const std::string refusal_end = ", the installed show folder " + installed +
+                                    " holds none of the show's files; name the folder that holds them with -C DIR\n";
 
-    // Nothing anywhere: one line naming both folders and -C, nothing written.
-    const Outcome nothing = run_in(dir, program);
-    EXPECT_EQ(nothing.status, 1);
-    EXPECT_EQ(nothing.err, "ostrel-capture: none of the show's images or music in the current folder " + dir.string() +
-                               " or in the installed show folder " + installed +
-                               "; name the folder that holds them with -C DIR\n");
-    EXPECT_FALSE(fs::exists(dir / "out"));
+    // Nothing anywhere, then stray things named like the show's files (a
+    // 1.png of one's own, then beside it a folder named 2.png): one line
+    // naming both folders and -C, nothing drawn.
+    struct Case {
+        const char* stray;
+        bool is_folder;
+        const char* held;
+    };
+    const Case strays[] = {
+        {nullptr, false, "none of the show's files"},
+        {"1.png", false, "1 of the show's 20 files"},
+        {"2.png", true, "1 of the show's 20 files"},
+    };
+    for (const Case& c : strays) {
+        if (c.stray != nullptr && c.is_folder) {
+            fs::create_directory(dir / c.stray);
+        } else if (c.stray != nullptr) {
+            std::ofstream(dir / c.stray) << "a picture of one's own";
+        }
+        const Outcome refused = run_in(dir, program);
+        EXPECT_EQ(refused.status, 1) << (c.stray ? c.stray : "nothing");
+        EXPECT_EQ(refused.err, "ostrel-capture: no show folder: the current folder " + dir.string() + " holds " +
+                                   c.held + refusal_end);
+        EXPECT_FALSE(fs::exists(dir / "out"));
+    }
 
-    // One of its files here is enough: the show is drawn from here, and
-    // the images that are missing say so, as in the program.
-    std::ofstream(dir / "0409.ogg") << "not music";
+    // Every file of the show here: drawn from here, which it names.
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    for (const fs::directory_entry& file : fs::directory_iterator(SHOW_DIR)) {
+        fs::copy(file.path(), dir / file.path().filename());
+    }
     const Outcome here = run_in(dir, program);
     EXPECT_EQ(here.status, 0) << here.err;
-    EXPECT_NE(here.err.find("could not load image af...\n"), std::string::npos) << here.err;
+    EXPECT_EQ(here.err, "ostrel-capture: reading the show from the current folder " + dir.string() + "\n");
     EXPECT_TRUE(fs::exists(dir / "out" / "at-000100ms.png"));
 
     const Outcome version = run_in(dir, std::string(CAPTURE_PROGRAM) + " --version");

@@ -33,7 +33,7 @@ done
 check_alone() {
     local kind=$1 run="$WORK/alone-$1"
     PROGRAM_PID=${alone_pid[$kind]}
-    wait_program 120
+    wait_program "$SHOW_LIMIT"
     [ "$STATUS" = 0 ] || fail "$kind alone: the show ended with status $STATUS; it said: $(said "$run")"
     if [ -n "${refused[$kind]:-}" ]; then
         diff <(echo "${IMAGE_MESSAGES[0]}") "$run/stderr" || fail "$kind alone: wrong messages"
@@ -69,7 +69,7 @@ done
 "$MAKE_ODD_FILE" "${to_make[@]}"
 start_xvfb 640x480
 start_program_in "$run" env SDL_AUDIODRIVER=dummy "${AS_ORDINARY_USER[@]}" faketime -f '+0 x10'
-wait_program 120
+wait_program "$SHOW_LIMIT"
 [ "$STATUS" = 0 ] || fail "all together: the show ended with status $STATUS; it said: $(said "$run")"
 diff <(printf '%s' "$expected") "$run/stderr" || fail "all together: standard error is not exactly the refused images' messages"
 scenes=$(scene_line "$run/display.log")
@@ -83,5 +83,5 @@ for file in "${IMAGE_FILES[@]}"; do
     cp "$run/largest.png" "$run/show/$file"
 done
 start_program_in "$run" env SDL_AUDIODRIVER=dummy faketime -f '+0 x10'   # the puzzle's 21 s need frames
-check_whole_show "$run" "largest image everywhere" 120
+check_whole_show "$run" "largest image everywhere"
 echo "largest image everywhere: nineteen messages, every scene, status 0"

@@ -27,7 +27,8 @@ trap cleanup EXIT
 # and the music (MUSIC_FILE).
 source "$(dirname "${BASH_SOURCE[0]}")/../support/odd_show.sh"
 read_show_files "$(dirname "${3:?the folder the build made the show in}")/show-files.tsv"
-ALL_SCENES="intro tunnel_a spinning_cube cube_lattice puzzle tunnel_b blobs outro"
+# Every scene of the show's table in time order, as scene_line writes them.
+ALL_SCENES=$(printf '%s\n' "${SCENE_ROUTINES[@]}" | sed 's/^scene_//' | tr '\n' ' ' | sed 's/ $//')
 
 # A command prefix that runs the program as an ordinary user: root reads a
 # file whatever its permissions, a user does not. Call prepare_ordinary_user
@@ -47,6 +48,32 @@ fail() {
     exit 1
 }
 
+# Every wait below is for a state (a file written, a window mapped or full
+# screen, a process ended), never for a stretch of time. A limit only tells
+# a hang from a slow machine, so each lies far above what the state takes
+# on two cores at a load of 20 with the sanitizers:
+#   START_LIMIT: Xvfb listening, a window mapped, a window full screen once
+#     the images have loaded (under 2 s on an idle machine);
+#   END_LIMIT: a program told to end (Escape, Exit, a signal) or one that
+#     cannot start (under 1 s);
+#   SHOW_LIMIT: a show fast-forwarded at least five times, to its end: 45 s
+#     of show at most, and several shows may share the two cores.
+START_LIMIT=120
+END_LIMIT=60
+SHOW_LIMIT=300
+
+# Runs the command every tenth of a second until it succeeds; fails with
+# "$2 within $1 s" if it has not after $1 seconds.
+wait_until() {
+    local limit=$1 what=$2
+    shift 2
+    local deadline=$((SECONDS + limit))
+    until "$@"; do
+        [ "$SECONDS" -lt "$deadline" ] || fail "$what within $limit s"
+        sleep 0.1
+    done
+}
+
 # Starts Xvfb on a free display with the given screen size (default 1024x768)
 # and colour depth (default 24).
 start_xvfb() {
@@ -55,11 +82,7 @@ start_xvfb() {
     Xvfb -displayfd 3 -screen 0 "${size}x${depth}" -nolisten tcp > "$WORK/xvfb.log" 2>&1 &
     XVFB_PIDS+=($!)
     exec 3>&-
-    for _ in $(seq 100); do
-        [ -s "$WORK/display" ] && break
-        sleep 0.1
-    done
-    [ -s "$WORK/display" ] || fail "Xvfb did not start"
+    wait_until "$START_LIMIT" "Xvfb did not start" test -s "$WORK/display"
     export DISPLAY=":$(head -n1 "$WORK/display")"
 }
 
@@ -85,15 +108,11 @@ start_program() {
 }
 
 # Waits up to $1 seconds for the program to end; sets STATUS.
+program_ended() {
+    ! kill -0 "$PROGRAM_PID" 2>/dev/null
+}
 wait_program() {
-    local limit=$1
-    for _ in $(seq $((limit * 10))); do
-        kill -0 "$PROGRAM_PID" 2>/dev/null || break
-        sleep 0.1
-    done
-    if kill -0 "$PROGRAM_PID" 2>/dev/null; then
-        fail "the program was still running after ${limit} s"
-    fi
+    wait_until "$1" "the program did not end" program_ended
     STATUS=0
     wait "$PROGRAM_PID" || STATUS=$?
     PROGRAM_PID=""
@@ -105,13 +124,13 @@ said() {
     grep -v '^could not load image' "${1:-$WORK}/stderr" || true
 }
 
-# Waits for the show of PROGRAM_PID, run in $1, to end by itself within $3
-# seconds (default 180); fails unless it ended with status 0, said nothing
-# but the nineteen image messages and registered every scene in order. $2
-# names the run in messages.
+# Waits for the show of PROGRAM_PID, run in $1, to end by itself within
+# SHOW_LIMIT; fails unless it ended with status 0, said nothing but the
+# nineteen image messages and registered every scene in order. $2 names the
+# run in messages.
 check_whole_show() {
-    local run=$1 label=$2 limit=${3:-180}
-    wait_program "$limit"
+    local run=$1 label=$2
+    wait_program "$SHOW_LIMIT"
     [ "$STATUS" = 0 ] || fail "$label: the show ended with status $STATUS; it said: $(said "$run")"
     diff <(all_missing_messages) "$run/stderr" || fail "$label: standard error holds more than the image messages"
     local scenes
@@ -119,28 +138,46 @@ check_whole_show() {
     [ "$scenes" = "$ALL_SCENES" ] || fail "$label: scenes registered: '$scenes'"
 }
 
-# Waits until the program's window is mapped and has drawn for a moment.
+# Waits until $1 windows (default one) named ostrel are there.
+windows_there() {
+    [ "$(xdotool search --name '^ostrel$' 2>/dev/null | wc -l)" -ge "$1" ]
+}
 wait_window() {
-    for _ in $(seq 100); do
-        xdotool search --name '^ostrel$' > /dev/null 2>&1 && { sleep 0.5; return 0; }
-        sleep 0.1
-    done
-    fail "no window named ostrel appeared"
+    wait_until "$START_LIMIT" "no window named ostrel appeared" windows_there "${1:-1}"
 }
 
-# Waits until the window covers the whole screen. The full-screen request is
-# carried out inside GLUT's main loop, after the images have loaded, so from
-# then on the program handles input; a slow start-up would lose earlier input.
-wait_full_screen() {
-    local window screen size
-    window=$(xdotool search --name '^ostrel$' | head -n1)
-    screen=$(xwininfo -root | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
-    for _ in $(seq 300); do
-        size=$(xwininfo -id "$window" 2>/dev/null | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
-        [ "$size" = "$screen" ] && { sleep 0.3; return 0; }
-        sleep 0.1
+# Waits until every window named ostrel covers the whole screen. The
+# full-screen request is carried out inside GLUT's main loop, after the
+# images have loaded, so from then on the program handles input (a slow
+# start-up would lose earlier input) and has said what it says at start.
+window_size() {
+    xwininfo "$@" 2>/dev/null | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }'
+}
+all_full_screen() {
+    local screen window
+    screen=$(window_size -root)
+    for window in $(xdotool search --name '^ostrel$' 2>/dev/null); do
+        [ "$(window_size -id "$window")" = "$screen" ] || return 1
     done
-    fail "the window never covered the screen ($size of $screen)"
+}
+wait_full_screen() {
+    wait_until "$START_LIMIT" "the window never covered the screen" all_full_screen
+}
+
+# Waits until the right button's menu is shown ($1 = shown) or gone
+# ($1 = hidden), failing if the program ends meanwhile. The program handles
+# its X events in order, so once a menu asked for after some keys is shown,
+# those keys have been handled.
+menu_is() {
+    kill -0 "$PROGRAM_PID" 2>/dev/null || fail "the program ended while its menu was awaited"
+    if xdotool search --onlyvisible --name '^freeglut menu$' > /dev/null 2>&1; then
+        [ "$1" = shown ]
+    else
+        [ "$1" = hidden ]
+    fi
+}
+wait_menu() {
+    wait_until "$START_LIMIT" "the menu was never $1" menu_is "$1"
 }
 
 # The nineteen messages of a start with every image missing, in slot order.

@@ -19,7 +19,7 @@ for display in unset :4242; do
     else
         start_program_in "$WORK/no-display-$display" env DISPLAY="$display"
     fi
-    wait_program 10
+    wait_program "$END_LIMIT"
     [ "$STATUS" != 0 ] || fail "no display ($display): status 0"
     grep -q "failed to open display" "$WORK/no-display-$display/stderr" ||
         fail "no display ($display): not GLUT's error: $(cat "$WORK/no-display-$display/stderr")"
@@ -30,7 +30,7 @@ done
 
 check_show() {   # $1: the run's name; PROGRAM_PID set
     local run="$WORK/$1"
-    wait_program 180
+    wait_program "$SHOW_LIMIT"
     [ "$STATUS" = 0 ] || fail "$1: the show ended with status $STATUS; it said: $(said "$run")"
     diff <(all_missing_messages) "$run/stderr" || fail "$1: standard error holds more than the image messages"
     local scenes
@@ -54,8 +54,10 @@ start_xvfb 320x240
 start_program_in "$WORK/covered" env SDL_AUDIODRIVER=dummy faketime -f '+0 x10'
 pid[covered]=$PROGRAM_PID
 wait_window
+wait_full_screen   # the covered show runs before the other maps over it
 start_program_in "$WORK/covering" env SDL_AUDIODRIVER=dummy   # real time: still there when the other ends
 covering_pid=$PROGRAM_PID
+wait_window 2
 
 for name in no-sound small-screen off-screen covered; do
     PROGRAM_PID=${pid[$name]}
@@ -68,8 +70,8 @@ start_xvfb 7680x4320
 start_program_in "$WORK/large-screen" env SDL_AUDIODRIVER=dummy faketime -f '+0 x5'
 large_pid=$PROGRAM_PID
 wait_window
+wait_full_screen
 window=$(xdotool search --name '^ostrel$' | head -n1)
-sleep 1
 info=$(xwininfo -id "$window")
 grep -q 'Width: 7680' <<< "$info" && grep -q 'Height: 4320' <<< "$info" ||
     fail "large screen: the window is not full screen: $info"

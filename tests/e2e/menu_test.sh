@@ -6,12 +6,11 @@ start_program env SDL_AUDIODRIVER=dummy
 wait_window
 wait_full_screen
 
-# Press the right button, move onto the entry, release to choose it.
+# Press the right button; once the menu is shown, move onto the entry and
+# release to choose it (the program handles the two in order).
 xdotool mousemove 300 300 mousedown 3
-sleep 0.5
-xdotool mousemove 312 308
-sleep 0.3
-xdotool mouseup 3
-wait_program 10
+wait_menu shown
+xdotool mousemove 312 308 mouseup 3
+wait_program "$END_LIMIT"
 [ "$STATUS" = 0 ] || fail "Exit ended the program with status $STATUS; it said: $(said)"
 diff <(all_missing_messages) "$WORK/stderr" || fail "standard error holds more than the image messages"

@@ -42,7 +42,7 @@ done
 for kind in $silent_kinds $sounding_kinds; do
     run="$WORK/$kind"
     PROGRAM_PID=${pid[$kind]}
-    wait_program 180
+    wait_program "$SHOW_LIMIT"
     [ "$STATUS" = 0 ] || fail "$kind music: the show ended with status $STATUS; it said: $(said "$run")"
     diff <(all_missing_messages) "$run/stderr" || fail "$kind music: standard error holds more than the image messages"
     scenes=$(scene_line "$run/display.log")

@@ -14,13 +14,10 @@ start_xvfb 640x480
 start_program env SDL_AUDIODRIVER=dummy
 wait_window
 # The nineteen textures load after the window is made and before it maps,
-# which takes a while on a busy machine; a key sent before the window maps
-# is lost, so Escape is repeated until the show has ended.
-for _ in $(seq 60); do
-    kill -0 "$PROGRAM_PID" 2>/dev/null || break
-    xdotool key Escape
-    sleep 1
-done
-wait_program 10
+# which takes a while on a busy machine, and a key sent before then is
+# lost: Escape waits until the window is full screen.
+wait_full_screen
+xdotool key Escape
+wait_program "$END_LIMIT"
 [ "$STATUS" = 0 ] || fail "Escape ended the show with status $STATUS; it said: $(said)"
 [ ! -s "$WORK/stderr" ] || fail "standard error is not empty: $(cat "$WORK/stderr")"

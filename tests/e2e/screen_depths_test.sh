@@ -19,7 +19,7 @@ for depth in 8 15; do
     start_xvfb 320x240 "$depth"
     run="$WORK/depth-$depth"
     start_program_in "$run" env SDL_AUDIODRIVER=dummy
-    wait_program 20
+    wait_program "$END_LIMIT"
     [ "$STATUS" != 0 ] || fail "$depth-bit screen: status 0"
     [ "$(wc -l < "$run/stderr")" = 1 ] || fail "$depth-bit screen: not one line: $(cat "$run/stderr")"
     grep -q "could not load image" "$run/stderr" && fail "$depth-bit screen: it went on to load images"

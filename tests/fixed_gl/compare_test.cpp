@@ -2,8 +2,6 @@
 // same software renderer: every case is drawn on a compatibility-profile
 // context with the system's GL and on an OpenGL ES 3.0 context through the
 // layer, and the two pictures must agree within a measured bound.
-#include <EGL/egl.h>
-#include <EGL/eglext.h>
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -15,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "hosts/headless/egl_context.h"
 #include "platform/fixed_gl/fixed_gl.h"
 #include "tests/fixed_gl/cases.h"
 #include "tests/fixed_gl/difference.h"
@@ -28,64 +27,21 @@ const int height = 150;
 const double rmse_bound = 1.0;
 const double share_off_bound = 0.002;
 
-enum class Api { compatibility, es3 };
+using egl_context::Api;
 
-// A pbuffer context of either kind on Mesa's surfaceless platform, current
-// while the object lives.
+// A pbuffer context of either kind (the headless host's), current while the
+// object lives.
 class Context {
 public:
-    Context(Api api)
-    {
-        auto get_platform_display = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
-            eglGetProcAddress("eglGetPlatformDisplayEXT"));
-        if (get_platform_display == nullptr) {
-            return;
-        }
-        display_ = get_platform_display(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-        if (display_ == EGL_NO_DISPLAY || !eglInitialize(display_, nullptr, nullptr)) {
-            return;
-        }
-        const bool es = api == Api::es3;
-        if (!eglBindAPI(es ? EGL_OPENGL_ES_API : EGL_OPENGL_API)) {
-            return;
-        }
-        const EGLint config_attributes[] = {
-            EGL_SURFACE_TYPE, EGL_PBUFFER_BIT,
-            EGL_RENDERABLE_TYPE, es ? EGL_OPENGL_ES3_BIT : EGL_OPENGL_BIT,
-            EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8,
-            EGL_DEPTH_SIZE, 24, EGL_STENCIL_SIZE, 8,
-            EGL_NONE};
-        EGLConfig config = nullptr;
-        EGLint count = 0;
-        if (!eglChooseConfig(display_, config_attributes, &config, 1, &count) || count < 1) {
-            return;
-        }
-        const EGLint surface_attributes[] = {EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE};
-        surface_ = eglCreatePbufferSurface(display_, config, surface_attributes);
-        const EGLint es3_attributes[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 0, EGL_NONE};
-        context_ = eglCreateContext(display_, config, EGL_NO_CONTEXT, es ? es3_attributes : nullptr);
-        current_ = surface_ != EGL_NO_SURFACE && context_ != EGL_NO_CONTEXT &&
-                   eglMakeCurrent(display_, surface_, surface_, context_);
-    }
-
-    ~Context()
-    {
-        eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-        if (context_ != EGL_NO_CONTEXT) {
-            eglDestroyContext(display_, context_);
-        }
-        if (surface_ != EGL_NO_SURFACE) {
-            eglDestroySurface(display_, surface_);
-        }
-    }
+    explicit Context(Api api) : current_(egl_context::open(api, width, height)) {}
+    ~Context() { egl_context::close(); }
+    Context(const Context&) = delete;
+    Context& operator=(const Context&) = delete;
 
     bool current() const { return current_; }
 
 private:
-    EGLDisplay display_ = EGL_NO_DISPLAY;
-    EGLSurface surface_ = EGL_NO_SURFACE;
-    EGLContext context_ = EGL_NO_CONTEXT;
-    bool current_ = false;
+    bool current_;
 };
 
 std::vector<std::uint8_t> draw_reference(int index)

@@ -11,7 +11,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "runtime/show_table.h"
 #include "tests/fixed_gl/difference.h"
 #include "tools/capture/picture.h"
 
@@ -25,7 +27,7 @@ const char* const fps = "5";
 const char* const size = "640x480";
 
 struct SceneFrame {
-    const char* scene;
+    std::string scene;   // its display routine, as the show's table names it
     std::uint32_t time_ms;
     double rmse_bound;   // RGB, 0-255: about twice what was measured, at least 0.1
 };
@@ -33,11 +35,33 @@ struct SceneFrame {
 // Measured RGB RMSE at 640x480, 5 fps, Mesa 22.3 llvmpipe: intro 0.046,
 // tunnel A 0.122, spinning cube 0.054, cube lattice 0.120, puzzle 0.000,
 // tunnel B 0.204, blobs 0.251, outro 0.016 (no pixel off by more than 4).
-const SceneFrame scene_frames[] = {
-    {"intro", 6000, 0.15},        {"tunnel_a", 30000, 0.3},      {"spinning_cube", 70000, 0.15},
-    {"cube_lattice", 100000, 0.3}, {"puzzle", 125000, 0.1},       {"tunnel_b", 150000, 0.4},
-    {"blobs", 190000, 0.5},       {"outro", 215000, 0.1},
+const SceneFrame measured[] = {
+    {"scene_intro", 6000, 0.15},        {"scene_tunnel_a", 30000, 0.3},  {"scene_spinning_cube", 70000, 0.15},
+    {"scene_cube_lattice", 100000, 0.3}, {"scene_puzzle", 125000, 0.1},   {"scene_tunnel_b", 150000, 0.4},
+    {"scene_blobs", 190000, 0.5},       {"scene_outro", 215000, 0.1},
 };
+// A scene not measured yet is drawn in the middle of its window and held
+// to the loosest bound of the others, until it is measured.
+const double unmeasured_bound = 0.5;
+
+// "tunnel_a" for "scene_tunnel_a", for test names and the figures.
+std::string short_name(const std::string& routine) { return routine.substr(std::string("scene_").size()); }
+
+// One frame of every scene in the show's table, in time order.
+std::vector<SceneFrame> scene_frames()
+{
+    std::vector<SceneFrame> frames;
+    for (const SceneWindow& scene : show_timeline.scenes) {
+        SceneFrame frame{scene.routine, static_cast<std::uint32_t>((scene.start + scene.end) / 2), unmeasured_bound};
+        for (const SceneFrame& m : measured) {
+            if (m.scene == scene.routine) {
+                frame = m;
+            }
+        }
+        frames.push_back(frame);
+    }
+    return frames;
+}
 
 fs::path work_dir()
 {
@@ -60,7 +84,7 @@ protected:
         fs::remove_all(dir);
         fs::create_directories(dir);
         std::string frames;
-        for (const SceneFrame& f : scene_frames) {
+        for (const SceneFrame& f : scene_frames()) {
             frames += " --frame " + std::to_string(f.time_ms) + "ms";
         }
         const std::string common = frames + " --fps " + fps + " --size " + size + " --show-dir '" SHOW_DIR "'";
@@ -89,14 +113,27 @@ TEST_P(ShowThroughLayer, SceneFrameMatchesFixedFunction)
     ASSERT_EQ(expected.height, actual.height);
     const fixed_gl_test::Difference d = fixed_gl_test::rgb_difference(expected.rgb, actual.rgb, 3);
     std::printf("%-14s %6u ms  RGB RMSE %.3f, largest difference %d, %.3f %% of pixels off by more than %d\n",
-                f.scene, f.time_ms, d.rmse, d.largest, 100.0 * d.share_off, fixed_gl_test::off_by);
+                short_name(f.scene).c_str(), f.time_ms, d.rmse, d.largest, 100.0 * d.share_off, fixed_gl_test::off_by);
     EXPECT_LE(d.rmse, f.rmse_bound);
     EXPECT_GT(fixed_gl_test::distinct_colours(expected.rgb, 3), 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenes, ShowThroughLayer, ::testing::ValuesIn(scene_frames),
+INSTANTIATE_TEST_SUITE_P(Scenes, ShowThroughLayer, ::testing::ValuesIn(scene_frames()),
                          [](const ::testing::TestParamInfo<SceneFrame>& info) {
-                             return std::string(info.param.scene);
+                             return short_name(info.param.scene);
                          });
+
+// A measurement for a scene the table no longer has would go unused: the
+// list is out of date.
+TEST(ShowThroughLayerList, EveryMeasuredSceneIsInTheShow)
+{
+    for (const SceneFrame& m : measured) {
+        bool found = false;
+        for (const SceneWindow& scene : show_timeline.scenes) {
+            found = found || m.scene == scene.routine;
+        }
+        EXPECT_TRUE(found) << m.scene << " is measured but not in the show's table";
+    }
+}
 
 }  // namespace

@@ -1,138 +1,215 @@
 #!/usr/bin/env bash
-# The Debian package end to end: lintian finds no errors; installed, it
-# draws the same still as the build from anywhere, plays from its menu
-# entry's command under Xvfb until Escape, renders its manual pages and
-# passes the menu-entry and metainfo validators; removed, nothing of it is
-# left.
-#   $1: the .deb   $2: a build folder whose ostrel-capture and show/ draw the
-#   reference still
-#
-# It installs into this machine only as root, when no ostrel is installed
-# and none of the package's files exist here (nothing of the user's can be
-# overwritten or removed), and when apt would install nothing else; always
-# removing it again on the way out, failed or not. Otherwise it installs
-# into a throwaway root with dpkg --root, which any user may do.
+# The Debian packages end to end, in a clean Debian 12 root that the test
+# makes (debootstrap, cached by tests/package/debian_root.sh):
+#   - lintian --pedantic finds no error and no warning in the source and
+#     binary packages (any other note is printed);
+#   - apt installs the .deb there with nothing but its declared
+#     dependencies (no recommends);
+#   - there, as an ordinary user in the home folder: ostrel and ostrel-show
+#     answer --help and --version without a display; ostrel without one says
+#     in one line how to render the show to a video; ostrel-capture draws
+#     from the installed show folder, says so, and draws the same still and
+#     storyboard, labels and all, as the build's capture; ostrel plays the
+#     whole show under Xvfb (fast-forwarded ten times) with every picture
+#     and its music, and ends by itself with status 0;
+#   - the manual pages render, the menu entry and metainfo validate;
+#   - apt-get purge --autoremove leaves the root as it was before.
+#   $1: the folder tools/package.sh built the packages in
+#   $2: a build folder whose ostrel-capture and show/ draw the reference
+#   pictures
+# Needs root: it makes the root and changes into it. It runs in a mount
+# namespace of its own, so nothing it mounts outlives it.
 set -euo pipefail
-deb=$(readlink -f "$1")
-reference=$(readlink -f "$2")
+if [ -z "${OSTREL_PACKAGE_TEST_NAMESPACE:-}" ]; then
+    [ "$(id -u)" = 0 ] || { echo "FAIL: the package test installs into a Debian root it makes: run it as root" >&2; exit 1; }
+    exec env OSTREL_PACKAGE_TEST_NAMESPACE=1 unshare --mount --propagation private bash "$0" "$@"
+fi
+packages=$(cd "$1" && pwd)
+reference=$(cd "$2" && pwd)
 tests=$(cd "$(dirname "$0")/.." && pwd)
-package=ostrel
-scratch=$(mktemp -d)
-chmod 755 "$scratch"   # apt reads the .deb as its own user
-root=""                # the throwaway root; empty when installed into this machine
-installed=0
+arch=$(dpkg --print-architecture)
+deb=$(ls "$packages"/ostrel_*_"$arch".deb)
+changes=$(ls "$packages"/ostrel_*_"$arch".changes)
+version=$(dpkg-deb -f "$deb" Version)
+show_folder=/usr/share/ostrel
+debs_cache=${OSTREL_CACHE:-/var/cache/ostrel}/bookworm-debs
+second=$((44100 * 2 * 2))   # bytes of 16-bit stereo sound a second
+speed=10                    # the show fast-forwarded this many times
+
+scratch=$(mktemp -d /var/tmp/ostrel-package-test.XXXXXX)
+root=$scratch/root
+xvfb_pid=""
+show_pid=""
 
 fail() {
     echo "FAIL: $*" >&2
     exit 1
 }
 
-remove_package() {
-    if [ "$installed" = 1 ]; then
-        installed=0
-        dpkg ${root:+--root="$root" --log="$scratch/dpkg.log" --force-not-root} --purge "$package" >/dev/null ||
-            echo "could not remove the package: run dpkg --purge $package" >&2
+# What is mounted in the root goes first, so that removing the root can
+# never reach into this machine's own folders.
+cleanup() {
+    for pid in $show_pid $xvfb_pid; do
+        kill "$pid" 2>/dev/null || true
+    done
+    wait 2>/dev/null || true
+    findmnt -rn -o TARGET | grep "^$root/" | sort -r | while read -r mounted; do
+        umount "$mounted" || true
+    done
+    if findmnt -rn -o TARGET | grep -q "^$root/"; then
+        echo "something is still mounted in $root: left $scratch" >&2
+    else
+        rm -rf --one-file-system "$scratch"
     fi
 }
-trap 'remove_package; rm -rf "$scratch"' EXIT
+trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-# ---- lintian: no errors; warnings and notes are printed ----
-lint=$(lintian --info "$deb" 2>&1 | grep -v '^running with root privileges' || true)
-[ -z "$lint" ] || printf 'lintian says:\n%s\n' "$lint"
-grep -q '^E: ' <<<"$lint" && fail "lintian found errors"
-
-# ---- install ----
-cp "$deb" "$scratch/"
-deb="$scratch/$(basename "$deb")"
-chmod 644 "$deb"
-mapfile -t entries < <(dpkg-deb -c "$deb" | awk '{ print substr($6, 2) }' | sed 's,/$,,')
-files_here() {
-    local path
-    for path in "${entries[@]}"; do
-        [ -n "$path" ] && { [ -e "$root$path" ] || [ -L "$root$path" ]; } && [ ! -d "$root$path" ] && echo "$root$path"
-    done
-    return 0
-}
-# Directories that are there before the install stay; the package's own go.
-mapfile -t dirs_before < <(for path in "${entries[@]}"; do [ -d "$path" ] && echo "$path"; done)
-
-# One test at a time installs into the machine; held until this one ends.
-take_machine() {
-    exec 9> /run/lock/ostrel-package-test.lock && flock -n 9
-}
-
-why_not_here=""
-if [ "$(id -u)" != 0 ]; then
-    why_not_here="not root"
-elif ! take_machine; then
-    why_not_here="another package test is running"
-elif [ -n "$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -v not-installed)" ]; then
-    why_not_here="dpkg knows $package here already"
-elif [ -n "$(files_here)" ]; then
-    why_not_here="files of the package exist here already: $(files_here | head -n 3 | tr '\n' ' ')"
-elif grep -qs '^path-exclude' /etc/dpkg/dpkg.cfg /etc/dpkg/dpkg.cfg.d/*; then
-    why_not_here="dpkg leaves some paths out here (path-exclude)"
-elif ! plan=$(apt-get install --simulate --no-install-recommends "$deb" 2>&1); then
-    fail "apt cannot install the package: $plan"
-elif [ "$(grep '^Inst ' <<<"$plan" | awk '{ print $2 }')" != "$package" ]; then
-    why_not_here="apt would install more than the package: $(grep '^Inst ' <<<"$plan" | awk '{ print $2 }' | tr '\n' ' ')"
+# ---- lintian: no errors, no warnings; other notes are printed ----
+lint=$(lintian --pedantic --display-info --display-experimental "$changes" 2>&1 | grep -v '^running with root privileges' || true)
+[ -z "$lint" ] || printf 'lintian --pedantic says:\n%s\n' "$lint"
+if grep -q '^[EW]: ' <<<"$lint"; then
+    fail "lintian found errors or warnings"
 fi
 
-if [ -z "$why_not_here" ]; then
-    echo "installing $package into this machine (removed again at the end)"
-    installed=1
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$deb" > "$scratch/apt.log" 2>&1 ||
-        fail "apt-get install failed: $(cat "$scratch/apt.log")"
-else
-    echo "installing $package into a throwaway root ($why_not_here)"
-    root="$scratch/root"
-    mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
-    : > "$root/var/lib/dpkg/status"
-    installed=1
-    # The libraries it needs are this machine's, not the throwaway root's.
-    # Every path, even where this machine's dpkg leaves manual pages out.
-    dpkg --root="$root" --log="$scratch/dpkg.log" --force-not-root --force-depends --path-include='*' \
-        -i "$deb" >/dev/null 2>&1 ||
-        fail "dpkg --root -i failed"
+# ---- the clean root, with an ordinary user ----
+tarball=$(bash "$tests/package/debian_root.sh")
+mkdir "$root"
+tar -C "$root" -xf "$tarball"
+mount -t proc proc "$root/proc"
+mkdir -p "$root/dev/shm"
+mount -t tmpfs -o mode=1777 shm "$root/dev/shm"
+cp /etc/resolv.conf "$root/etc/resolv.conf"
+in_root() {
+    chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive "$@"
+}
+in_root useradd --create-home viewer
+# Runs a command as the user, in the home folder, with a login's
+# environment and whatever variables come first (NAME=VALUE ...).
+as_viewer() {
+    chroot --userspec=viewer:viewer "$root" env -i HOME=/home/viewer USER=viewer LOGNAME=viewer \
+        PATH=/usr/local/bin:/usr/bin:/bin:/usr/local/games:/usr/games LANG=C.UTF-8 \
+        sh -c 'cd "$HOME" && exec env "$@"' sh "$@"
+}
+# Every path of the root but the file systems mounted in it, the user's
+# home and the logs, caches and package lists that any apt run changes.
+root_listing() {
+    (cd "$root" && find . -xdev \( -path ./proc -o -path ./dev -o -path ./tmp -o -path ./run -o -path ./home \
+        -o -path ./var/cache -o -path ./var/lib/apt -o -path ./var/log -o -path ./var/lib/dpkg \) -prune -o -print |
+        sort)
+    ls "$root/var/lib/dpkg/info" | sort
+}
+root_listing > "$scratch/before.txt"
+
+# ---- install, with the dependencies' packages downloaded once ----
+mkdir -p "$debs_cache"
+# Linked where the cache and the root share a file system, else copied.
+find "$debs_cache" -name '*.deb' -exec cp -l -t "$root/var/cache/apt/archives/" {} + 2>/dev/null ||
+    find "$debs_cache" -name '*.deb' -exec cp -f -t "$root/var/cache/apt/archives/" {} +
+in_root apt-get update -qq
+cp "$deb" "$root/tmp/"
+chmod 644 "$root/tmp/$(basename "$deb")"
+in_root apt-get install -y -qq --no-install-recommends "/tmp/$(basename "$deb")" > "$scratch/install.log" 2>&1 ||
+    fail "apt-get install failed: $(cat "$scratch/install.log")"
+# Keep what this install used, and only that (written whole, then renamed).
+find "$debs_cache" -name '*.deb' | while read -r kept; do
+    [ -e "$root/var/cache/apt/archives/$(basename "$kept")" ] || rm -f "$kept"
+done
+find "$root/var/cache/apt/archives" -maxdepth 1 -name '*.deb' | while read -r used; do
+    [ -e "$debs_cache/$(basename "$used")" ] && continue
+    cp "$used" "$debs_cache/.$(basename "$used").part" && mv "$debs_cache/.$(basename "$used").part" "$debs_cache/$(basename "$used")"
+done
+[ "$(in_root dpkg-query -W -f='${Status}' ostrel)" = "install ok installed" ] || fail "ostrel is not installed"
+if in_root dpkg-query -W -f='${Status}' ffmpeg 2>/dev/null | grep -q "ok installed"; then
+    fail "ffmpeg, only recommended, was installed"
 fi
-bin="$root/usr/bin"
-share="$root/usr/share"
-[ "$(files_here | wc -l)" = "$(dpkg-deb -c "$deb" | grep -vc '^d')" ] || fail "not every file of the package is installed"
 
-# ---- the installed programs, run from / ----
-[ "$("$bin/ostrel-capture" --version)" = "ostrel-capture $(dpkg-deb -f "$deb" Version)" ] || fail "ostrel-capture --version"
-[ "$("$bin/ostrel-show" --version)" = "ostrel-show $(dpkg-deb -f "$deb" Version)" ] || fail "ostrel-show --version"
+# ---- without a display ----
+for name in ostrel ostrel-show; do
+    out=$(as_viewer "$name" --version) || fail "$name --version failed"
+    [ "$out" = "$name $version" ] || fail "$name --version says: $out"
+    out=$(as_viewer "$name" --help) || fail "$name --help failed"
+    grep -q "^Usage: $name \[-display DISPLAY\]" <<<"$out" || fail "$name --help says: $out"
+done
+status=0
+out=$(as_viewer ostrel 2>&1) || status=$?
+[ "$status" = 1 ] && [ "$(wc -l <<<"$out")" = 1 ] || fail "ostrel without a display: status $status, said: $out"
+grep -q "^ostrel: no display.* run: ostrel-capture --video ostrel.mp4$" <<<"$out" ||
+    fail "ostrel without a display said: $out"
 
-# With nothing of the show in /, the capture draws from the installed
-# folder: the same still, byte for byte, as the build's capture.
-(cd / && "$bin/ostrel-capture" --frame 6 --dir "$scratch/installed" --quiet > /dev/null 2> "$scratch/capture.err") ||
+# ---- the capture from the home folder: the build's pictures, labels and all ----
+pictures=(--frame 6 --storyboard board.png --to 8 --fps 10 --board-frames 4 --quiet)
+as_viewer ostrel-capture "${pictures[@]}" > /dev/null 2> "$scratch/capture.err" ||
     fail "the installed capture failed: $(cat "$scratch/capture.err")"
-[ ! -s "$scratch/capture.err" ] || fail "the installed capture said: $(cat "$scratch/capture.err")"
-"$reference/ostrel-capture" -C "$reference/show" --frame 6 --dir "$scratch/reference" --quiet > /dev/null
-cmp -s "$scratch/installed/at-006000ms.png" "$scratch/reference/at-006000ms.png" ||
-    fail "the installed capture drew a different still at 0:06 than the build's"
+[ "$(cat "$scratch/capture.err")" = "ostrel-capture: reading the show from the installed show folder $show_folder" ] ||
+    fail "the installed capture said: $(cat "$scratch/capture.err")"
+mkdir "$scratch/reference"
+(cd "$scratch/reference" && "$reference/ostrel-capture" -C "$reference/show" "${pictures[@]}" > /dev/null)
+for picture in at-006000ms.png board.png; do
+    cmp -s "$root/home/viewer/$picture" "$scratch/reference/$picture" ||
+        fail "the installed capture drew another $picture than the build's"
+done
+
+# ---- the whole show under Xvfb, fast-forwarded: every picture, the music ----
+# The root reaches the server by its abstract socket; the clock-speeding
+# library is a file for this run only, not a package of the root.
+exec 3> "$scratch/display"
+Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp > "$scratch/xvfb.log" 2>&1 &
+xvfb_pid=$!
+exec 3>&-
+for _ in $(seq 100); do
+    [ -s "$scratch/display" ] && break
+    sleep 0.1
+done
+[ -s "$scratch/display" ] || fail "Xvfb did not start"
+cp /usr/lib/"$(dpkg-architecture -qDEB_HOST_MULTIARCH)"/faketime/libfaketime.so.1 "$root/tmp/"
+as_viewer DISPLAY=":$(head -n1 "$scratch/display")" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/home/viewer/sound.raw \
+    LD_PRELOAD=/tmp/libfaketime.so.1 FAKETIME="+0 x$speed" ostrel > "$scratch/show.out" 2> "$scratch/show.err" &
+show_pid=$!
+# The show ends itself after 225 s of its own time: waited for, with a
+# ceiling far above a busy machine's time.
+for _ in $(seq 3000); do
+    kill -0 "$show_pid" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$show_pid" 2>/dev/null && fail "the show was still playing after 300 s"
+status=0
+wait "$show_pid" || status=$?
+show_pid=""
+[ "$status" = 0 ] || fail "the installed show ended with status $status: $(cat "$scratch/show.err")"
+[ ! -s "$scratch/show.err" ] || fail "the installed show said: $(cat "$scratch/show.err")"
+sound=$root/home/viewer/sound.raw
+size=$(stat -c %s "$sound")
+# How much sound the driver writes in the faked time depends on how busy
+# the machine is; without the music it is silent, however long.
+[ "$size" -gt "$second" ] || fail "only $size bytes of sound for the whole show"
+cmp -s -n "$size" "$sound" /dev/zero && fail "the show played in silence"
+echo "the installed show played to its end with every picture and $((size / second)) s of sound"
 
 # ---- manual pages: render without warnings, say how the show ends, and
-# list every option the capture knows ----
+# list every option of the command and of the capture ----
+share=$root/usr/share
 man_page() {
     LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$1" 2> "$scratch/man.err" | col -b
     [ ! -s "$scratch/man.err" ] || fail "man -l $1: $(cat "$scratch/man.err")"
 }
-man_page "$share/man/man6/ostrel.6.gz" > "$scratch/ostrel.6.txt"
-man_page "$share/man/man6/ostrel-show.6.gz" | cmp -s - "$scratch/ostrel.6.txt" || fail "ostrel-show.6 is not the show's page"
-grep -q "press Escape" "$scratch/ostrel.6.txt" || fail "ostrel.6 does not say how to end the show"
-grep -q "$share/ostrel" "$scratch/ostrel.6.txt" || grep -q "/usr/share/ostrel" "$scratch/ostrel.6.txt" ||
-    fail "ostrel.6 does not name the show folder"
+man_page "$share/man/man1/ostrel.1.gz" > "$scratch/ostrel.1.txt"
+man_page "$share/man/man1/ostrel-show.1.gz" | cmp -s - "$scratch/ostrel.1.txt" || fail "ostrel-show.1 is not the show's page"
+grep -q "press Escape" "$scratch/ostrel.1.txt" || fail "ostrel.1 does not say how to end the show"
+grep -q "$show_folder" "$scratch/ostrel.1.txt" || fail "ostrel.1 does not name the show folder"
+for option in $(as_viewer ostrel --help | sed -n 's/^  \(-[a-z-]*\).*/\1/p'); do
+    grep -q -- "$option" "$scratch/ostrel.1.txt" || fail "ostrel.1 does not describe $option"
+done
 man_page "$share/man/man1/ostrel-capture.1.gz" > "$scratch/capture.1.txt"
-for option in $("$bin/ostrel-capture" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
+for option in $(as_viewer ostrel-capture --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
     grep -q -- "$option" "$scratch/capture.1.txt" || fail "ostrel-capture.1 does not describe $option"
 done
 
 # ---- menu entry, icon and metainfo ----
-desktop=$root$(printf '%s\n' "${entries[@]}" | grep '^/usr/share/applications/.*\.desktop$')
-metainfo=$root$(printf '%s\n' "${entries[@]}" | grep '^/usr/share/metainfo/.*\.metainfo\.xml$')
+desktop=$(ls "$share"/applications/*.desktop)
+metainfo=$(ls "$share"/metainfo/*.metainfo.xml)
 desktop-file-validate "$desktop" || fail "desktop-file-validate $desktop"
+[ "$(sed -n 's/^Exec=//p' "$desktop")" = ostrel ] || fail "the menu entry does not run ostrel"
 appstreamcli validate --no-net "$metainfo" > "$scratch/appstream.txt" 2>&1 ||
     fail "appstreamcli validate: $(cat "$scratch/appstream.txt")"
 icon=$(sed -n 's/^Icon=//p' "$desktop")
@@ -141,33 +218,9 @@ for size in 16 32 48 256; do
         fail "no ${size}x${size} icon named $icon"
 done
 
-# ---- the menu's command plays the show under Xvfb until Escape ----
-command=$(sed -n 's/^Exec=//p' "$desktop")
-source "$tests/e2e/lib.sh" "$bin/ostrel" /dev/null "$reference/show"
-trap 'cleanup; remove_package; rm -rf "$scratch"' EXIT
-start_xvfb 1024x768
-(cd / && PATH="$bin:$PATH" SDL_AUDIODRIVER=dummy exec $command > "$WORK/stdout" 2> "$WORK/stderr") &
-PROGRAM_PID=$!
-PROGRAM_PIDS+=("$PROGRAM_PID")
-wait_window
-wait_full_screen
-xdotool key Escape
-wait_program 30
-[ "$STATUS" = 0 ] || fail "Escape ended the installed show with status $STATUS: $(cat "$WORK/stderr")"
-[ ! -s "$WORK/stderr" ] || fail "the installed show said: $(cat "$WORK/stderr")"
-
-# ---- remove: nothing of it is left ----
-remove_package
-left=$(files_here)
-[ -z "$left" ] || fail "left behind: $left"
-if [ -n "$root" ]; then
-    left=$(find "$root" -mindepth 1 -not -path "$root/var" -not -path "$root/var/*")
-    [ -z "$left" ] || fail "left behind: $left"
-else
-    for path in "${entries[@]}"; do
-        if [ -n "$path" ] && [ -d "$path" ] && ! printf '%s\n' "${dirs_before[@]}" | grep -qxF "$path"; then
-            fail "left behind: the folder $path"
-        fi
-    done
-fi
-echo "package built, installed, used and removed cleanly"
+# ---- purge: the root is as it was ----
+in_root apt-get purge -y -qq --autoremove ostrel > "$scratch/purge.log" 2>&1 ||
+    fail "apt-get purge failed: $(cat "$scratch/purge.log")"
+root_listing > "$scratch/after.txt"
+diff "$scratch/before.txt" "$scratch/after.txt" > "$scratch/left.txt" || fail "the purge left the root changed: $(cat "$scratch/left.txt")"
+echo "package installed into a clean Debian 12 root, used there as an ordinary user and purged, leaving nothing"

@@ -137,6 +137,53 @@ bool make_text_bomb(const std::string& path, int)
     return !png.empty() && write(path, png);
 }
 
+// The longest chunk the format allows, 2 GiB less a byte, in a sparse file
+// of a few KiB: the data of a suggested palette (one of 8-bit entries, all
+// zero), of Exif data and of a private chunk, before or after the image data.
+const std::uint32_t longest_chunk = 0x7FFFFFFFu;
+
+bool make_palette_bomb(const std::string& path, int)
+{
+    const std::uint32_t entries = (longest_chunk - 3) / 6;   // name "p", its end, the depth; 6 bytes an entry
+    const std::vector<std::uint8_t> png = good_png(path);
+    return !png.empty() && write_png_with_sparse_chunks(path, png, "sPLT", {'p', 0, 8}, 3 + 6 * entries, 1, "IDAT");
+}
+
+bool make_exif_bomb(const std::string& path, int)
+{
+    const std::vector<std::uint8_t> png = good_png(path);
+    return !png.empty() && write_png_with_sparse_chunks(path, png, "eXIf", {'M', 'M', 0, 42}, longest_chunk, 1, "IDAT");
+}
+
+bool make_private_before_data(const std::string& path, int)
+{
+    const std::vector<std::uint8_t> png = good_png(path);
+    return !png.empty() && write_png_with_sparse_chunks(path, png, "prVt", {}, longest_chunk, 1, "IDAT");
+}
+
+bool make_private_after_data(const std::string& path, int)
+{
+    const std::vector<std::uint8_t> png = good_png(path);
+    return !png.empty() && write_png_with_sparse_chunks(path, png, "prVt", {}, longest_chunk, 1, "IEND");
+}
+
+// Eighty private chunks of 1 MiB, each well under the longest side chunk
+// taken, but 80 MiB in all before the image data.
+bool make_many_side_chunks(const std::string& path, int)
+{
+    const std::vector<std::uint8_t> png = good_png(path);
+    return !png.empty() && write_png_with_sparse_chunks(path, png, "prVt", {}, 1u << 20, 80, "IDAT");
+}
+
+// Every row there, its checksum right, then the file ends where IEND would
+// begin.
+bool make_cut_after_data(const std::string& path, int)
+{
+    const std::vector<std::uint8_t> good = good_png(path);
+    const std::size_t iend = 12;
+    return good.size() > iend && write(path, {good.begin(), good.end() - iend});
+}
+
 bool make_one_pixel(const std::string& path, int)
 {
     return write_png(path, 1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, false, gradient);
@@ -188,6 +235,15 @@ const std::vector<OddFile>& odd_files()
         {"bad-crc-data", "a bad CRC in the image data", false, false, make_bad_crc_in_data},
         {"bad-crc-text", "a bad CRC in a text chunk", true, false, make_bad_crc_in_text},
         {"text-bomb", "a compressed comment inflating to 1 GiB", true, false, make_text_bomb},
+        {"palette-bomb", "a 2-GiB suggested palette before the image data (sparse)", false, false, make_palette_bomb},
+        {"exif-bomb", "2 GiB of Exif data before the image data (sparse)", false, false, make_exif_bomb},
+        {"private-before-data", "a 2-GiB private chunk before the image data (sparse)", false, false,
+         make_private_before_data},
+        {"many-side-chunks", "80 private chunks of 1 MiB before the image data (sparse)", false, false,
+         make_many_side_chunks},
+        {"private-after-data", "a 2-GiB private chunk after the image data (sparse)", true, false,
+         make_private_after_data},
+        {"cut-after-data", "cut off right after the image data", true, false, make_cut_after_data},
         {"one-pixel", "1 x 1 pixels", true, false, make_one_pixel},
         {"16-bit", "16 bits a sample", true, false, make_16_bit},
         {"palette", "a palette with transparency", true, false, make_palette},

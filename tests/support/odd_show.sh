@@ -3,20 +3,24 @@
 # with an odd kind of file (see make_odd_file --list) under each image name.
 
 # read_show_files LIST (the build's show-files.tsv): the image files in slot
-# order (IMAGE_FILES), the message each one's failure gives (IMAGE_MESSAGES)
-# and the music (MUSIC_FILE).
+# order (IMAGE_FILES), the message each one's failure gives (IMAGE_MESSAGES),
+# the music (MUSIC_FILE) and the scenes' display routines in time order
+# (SCENE_ROUTINES).
 read_show_files() {
-    local kind file message
+    local kind file message rest
     IMAGE_FILES=()
     IMAGE_MESSAGES=()
     MUSIC_FILE=""
-    while IFS=$'\t' read -r kind file message; do
+    SCENE_ROUTINES=()
+    while IFS=$'\t' read -r kind file message rest; do
         case $kind in
             image) IMAGE_FILES+=("$file"); IMAGE_MESSAGES+=("$message") ;;
             music) MUSIC_FILE=$file ;;
+            scene) SCENE_ROUTINES+=("$message") ;;   # name, routine, start, end
         esac
     done < "$1"
-    [ ${#IMAGE_FILES[@]} -gt 0 ] && [ -n "$MUSIC_FILE" ] || { echo "no show files listed in $1" >&2; return 1; }
+    [ ${#IMAGE_FILES[@]} -gt 0 ] && [ -n "$MUSIC_FILE" ] && [ ${#SCENE_ROUTINES[@]} -gt 0 ] ||
+        { echo "no show files or scenes listed in $1" >&2; return 1; }
 }
 
 # One kind a slot, refused and valid mixed; "unreadable" is left out, as

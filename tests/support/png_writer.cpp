@@ -1,6 +1,8 @@
 #include "support/png_writer.h"
 
+#include <fcntl.h>
 #include <png.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -209,6 +211,83 @@ std::vector<std::uint8_t> black_one_bit_png(std::uint32_t side)
     append_chunk(png, "IDAT", data);
     append_chunk(png, "IEND", {});
     return png;
+}
+
+// The CRC-32 of n zero bytes following data whose CRC is crc, in steps that
+// double, without reading the zeros.
+static std::uint32_t crc_after_zeros(std::uint32_t crc, std::uint64_t n)
+{
+    std::uint32_t zeros_crc = 0;        // of the zeros taken so far
+    std::uint64_t zeros_taken = 0;
+    std::uint32_t power_crc = static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>("\0"), 1));
+    std::uint64_t power = 1;            // power_crc is the CRC of this many zeros
+    for (; n > 0; n >>= 1) {
+        if (n & 1) {
+            zeros_crc = zeros_taken == 0 ? power_crc
+                                         : static_cast<std::uint32_t>(crc32_combine(zeros_crc, power_crc, static_cast<z_off_t>(power)));
+            zeros_taken += power;
+        }
+        power_crc = static_cast<std::uint32_t>(crc32_combine(power_crc, power_crc, static_cast<z_off_t>(power)));
+        power *= 2;
+    }
+    return zeros_taken == 0 ? crc
+                            : static_cast<std::uint32_t>(crc32_combine(crc, zeros_crc, static_cast<z_off_t>(zeros_taken)));
+}
+
+static void put_u32(std::uint8_t* at, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i) {
+        at[i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
+    }
+}
+
+static bool pwrite_all(int fd, const std::uint8_t* bytes, std::size_t size, off_t offset)
+{
+    while (size > 0) {
+        const ssize_t done = pwrite(fd, bytes, size, offset);
+        if (done <= 0) {
+            return false;
+        }
+        bytes += done;
+        size -= static_cast<std::size_t>(done);
+        offset += done;
+    }
+    return true;
+}
+
+bool write_png_with_sparse_chunks(const std::string& path, const std::vector<std::uint8_t>& png, const char* type,
+                                  const std::vector<std::uint8_t>& start, std::uint32_t length, int count,
+                                  const char* before)
+{
+    std::size_t at = 8;
+    while (at + 12 <= png.size() && !std::equal(before, before + 4, png.begin() + static_cast<std::ptrdiff_t>(at + 4))) {
+        at += 12 + (std::uint32_t{png[at]} << 24 | std::uint32_t{png[at + 1]} << 16 | std::uint32_t{png[at + 2]} << 8 |
+                    png[at + 3]);
+    }
+    if (at + 12 > png.size() || start.size() > length) {
+        return false;
+    }
+    std::vector<std::uint8_t> head(8 + start.size());
+    put_u32(head.data(), length);
+    std::copy(type, type + 4, head.begin() + 4);
+    std::copy(start.begin(), start.end(), head.begin() + 8);
+    std::uint8_t crc[4];
+    put_u32(crc, crc_after_zeros(static_cast<std::uint32_t>(crc32(0, head.data() + 4, static_cast<uInt>(head.size() - 4))),
+                                 length - start.size()));
+
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return false;
+    }
+    bool ok = pwrite_all(fd, png.data(), at, 0);
+    off_t offset = static_cast<off_t>(at);
+    for (int i = 0; i < count && ok; ++i) {
+        ok = pwrite_all(fd, head.data(), head.size(), offset) &&
+             pwrite_all(fd, crc, sizeof crc, offset + 8 + off_t{length});
+        offset += 12 + off_t{length};
+    }
+    ok = ok && pwrite_all(fd, png.data() + at, png.size() - at, offset);
+    return close(fd) == 0 && ok;
 }
 
 void write_bytes(const std::string& path, const std::vector<std::uint8_t>& bytes)

@@ -42,5 +42,13 @@ std::vector<std::uint8_t> zlib_zeros(unsigned mebibytes);
 // about a thousandth of its pixel count in bytes.
 std::vector<std::uint8_t> black_one_bit_png(std::uint32_t side);
 
+// Writes the PNG `png` to path with `count` chunks of the given type and
+// length added before its first chunk of type `before` ("IDAT" or "IEND").
+// Each chunk's data is `start` followed by zeros, which are left as a hole in
+// the file, so a 2 GiB chunk takes a few KiB of disk; its CRC is right.
+bool write_png_with_sparse_chunks(const std::string& path, const std::vector<std::uint8_t>& png, const char* type,
+                                  const std::vector<std::uint8_t>& start, std::uint32_t length, int count,
+                                  const char* before);
+
 void write_bytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
 std::vector<std::uint8_t> read_bytes(const std::string& path);

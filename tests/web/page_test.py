@@ -36,6 +36,8 @@ SHOW_END_FRAME_MS = 225017   # the first frame past 225 s on the 60-fps clock
 # layer on llvmpipe comes within 0.2 of the capture there).
 RMSE_BOUND = {"intro": 2.0, "tunnel A": 35.0, "spinning cube": 6.0, "cube lattice": 4.0,
               "sliding puzzle": 2.0, "tunnel B": 2.0, "blobs": 2.5, "outro": 2.0}
+# A scene of the table not measured yet is held to this bound until it is.
+UNMEASURED_RMSE_BOUND = 6.0
 
 failures = []
 
@@ -65,6 +67,9 @@ def rgb_rmse(a, b):
 
 
 def page_frames_against_capture(browser, site, capture, show_dir, scenes):
+    names = [name for name, _ in scenes]
+    stale = [name for name in RMSE_BOUND if name not in names]
+    check(not stale, "every measured bound names a scene of the show %s" % stale)
     times = [t for _, t in scenes]
     with tempfile.TemporaryDirectory() as out:
         subprocess.run([capture, "-q", "-C", show_dir, "--size", "%dx%d" % (WIDTH, HEIGHT), "--dir", out]
@@ -88,7 +93,8 @@ def page_frames_against_capture(browser, site, capture, show_dir, scenes):
             continue
         rmse = rgb_rmse(page, native[t])
         print("%-16s %7d   %6.2f" % (name, t, rmse))
-        check(rmse < RMSE_BOUND[name], "%s: RGB RMSE %.2f below %.1f" % (name, rmse, RMSE_BOUND[name]))
+        bound = RMSE_BOUND.get(name, UNMEASURED_RMSE_BOUND)
+        check(rmse < bound, "%s: RGB RMSE %.2f below %.1f" % (name, rmse, bound))
         check(all(a == 255 for a in page[3::4]), "%s: every pixel of the still is opaque" % name)
     check(browser.evaluate("Module._web_gl_error()") == 0, "no GL error after the stills")
     # On past the end: the first frame after 225 s is the outro's time-out.

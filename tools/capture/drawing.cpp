@@ -320,13 +320,10 @@ schedule::Draw choose_frame(const schedule::Frame&)
     return frame_draw(here.session->plan, here.segment, i);
 }
 
-player::Settings player_settings(const Session& s)
+player::PlaySettings play_settings(const Session& s)
 {
-    player::Settings settings;
-    settings.width = s.drawn_width;
-    settings.height = s.drawn_height;
+    player::PlaySettings settings;
     settings.fps = s.options.fps;
-    settings.show_dir = s.options.show_dir;
     settings.last_frame = s.plan.last_grid_frame;
     settings.moments = s.plan.moments;
     return settings;
@@ -343,9 +340,13 @@ int draw_here(Session& s, const Segment& segment, const std::string& music)
         // open would keep the parent from hearing that this one ended.
         fcntl(progress_fd, F_SETFD, FD_CLOEXEC);
     }
-    const player::Settings settings = player_settings(s);
+    player::OpenSettings surface;
+    surface.width = s.drawn_width;
+    surface.height = s.drawn_height;
+    surface.show_dir = s.options.show_dir;
+    const player::PlaySettings settings = play_settings(s);
     std::string error;
-    if (!player::open(settings, error)) {
+    if (!player::open(surface, error)) {
         say(error);
         return 1;
     }

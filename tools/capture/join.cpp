@@ -287,8 +287,12 @@ bool choose_join_music(Session& s, const Manifest& m, std::string& music, std::s
 {
     Options& o = s.options;
     if (!o.silent && o.music_path.empty()) {
-        if (o.show_dir.empty() && !find_show_folder(o.show_dir, error)) {
-            return false;
+        std::string which;
+        if (o.show_dir.empty()) {
+            if (!find_show_folder(o.show_dir, which, error)) {
+                return false;
+            }
+            say(which);
         }
         if (show_checksum(o.show_dir) != m.show) {
             error = "the show folder " + (o.show_dir.empty() ? std::string(".") : o.show_dir) +

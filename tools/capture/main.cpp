@@ -22,7 +22,6 @@
 #include <cstring>
 #include <exception>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tools/capture/drawing.h"
@@ -112,10 +111,17 @@ int capture_main(int argc, char** argv)
     drawn_size(o, run.drawn_width, run.drawn_height);
     run.is_segment = o.segment_end > 0;
     run.is_part = o.part_count > 0;
-    // Without -C: here, else the installed show; never a blank show by mistake.
-    if (o.show_dir.empty() && !find_show_folder(o.show_dir, error)) {
-        say(error);
-        return 1;
+    // Without -C: here, else the installed show; never a blank show by
+    // mistake, and never without saying which (the segments say nothing).
+    if (o.show_dir.empty()) {
+        std::string which;
+        if (!find_show_folder(o.show_dir, which, error)) {
+            say(error);
+            return 1;
+        }
+        if (!run.is_segment) {
+            say(which);
+        }
     }
     std::string music;
     // A part is silent: the join adds the music.

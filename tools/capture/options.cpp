@@ -90,7 +90,7 @@ Other:
                           without encoding again, once their manifests agree
                           and cover the range exactly once
   -C, --show-dir DIR      the folder holding the show's images and music
-                          (default: the current directory if it holds any
+                          (default: the current directory if it holds all
                           of them, else the installed share/ostrel)
   -q, --quiet             no progress bar or summary
   -h, --help              this text

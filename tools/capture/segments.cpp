@@ -238,7 +238,7 @@ bool make_working_folder(Session& s, Pool& pool)
 {
     const char* tmpdir = getenv("TMPDIR");
     const bool beside = !s.video_path.real.empty();
-    // Absolute: the segments draw from inside the show folder.
+    // Absolute, as every path handed to a segment.
     const fs::path base = beside ? s.video_path.real.parent_path()
                                  : fs::absolute(tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp");
     std::string pattern = (base / ".ostrel-capture-XXXXXX").string();

@@ -15,7 +15,7 @@
 namespace capture {
 
 // An output as the user named it, and where it really goes (made absolute
-// before the capture moves into the show folder).
+// once, so that every process of the capture means the same file).
 struct OutputPath {
     std::string shown;
     std::filesystem::path real;

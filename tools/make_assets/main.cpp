@@ -10,7 +10,9 @@
 //
 // The last form writes the list of the files the show reads, from the
 // show's own table, for the build and the scripts: one line each,
-// "image<TAB>file<TAB>message" in slot order, then "music<TAB>file".
+// "image<TAB>file<TAB>message" in slot order, then "music<TAB>file", then
+// "scene<TAB>name<TAB>display routine<TAB>start ms<TAB>end ms" in time
+// order (the outro's end is the end of the show).
 #include "tools/make_assets/icon.h"
 #include "tools/make_assets/images.h"
 #include "tools/make_assets/music.h"
@@ -66,6 +68,9 @@ static bool write_list(const std::filesystem::path& file)
         std::fprintf(out, "image\t%s\t%s\n", texture.file, texture.message);
     }
     std::fprintf(out, "music\t%s\n", music_file);
+    for (const SceneWindow& scene : show_timeline.scenes) {
+        std::fprintf(out, "scene\t%s\t%s\t%.0f\t%.0f\n", scene.name, scene.routine, scene.start, scene.end);
+    }
     std::error_code renamed;
     const bool written = std::ferror(out) == 0;
     if (std::fclose(out) != 0 || !written) {

@@ -1,11 +1,12 @@
 // The score. Each scene has its own section, with its own tempo, key and
-// instruments, starting on the scene's first second; a riser leads into
+// instruments, over the scene's window in the show's table; a riser leads into
 // every change and a crash marks it. The credits' fade takes the music down
 // with the picture, and the track ends in silence, so its loop is clean.
 #include "tools/make_assets/music.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace assets {
 
@@ -74,6 +75,12 @@ struct Section {
     double at(double beats) const { return start + beats * beat(); }
     int bars() const { return static_cast<int>((end - start) / (4.0 * beat())); }
 };
+
+// A scene's window from the show's table, in seconds, at its part's tempo.
+static Section section(const SceneWindow& scene, double bpm)
+{
+    return Section{scene.start / 1000.0, scene.end / 1000.0, bpm};
+}
 
 // Where the parts of the music go: straight out, into the echo, into the hall.
 struct Buses {
@@ -221,18 +228,19 @@ static void bell_motif(Buses& b, double start, double step, double end, float ve
 
 // ---- the sections ----
 
-static void intro(Buses& b)
+static void intro(Buses& b, const SceneWindow& scene)
 {
-    play_chord(b, pad, 0.3, 6.4, Chord{45, {57, 64, 71, 72}}, 1.0f);
-    play_chord(b, pad, 6.6, 6.2, Chord{41, {57, 64, 69, 72}}, 1.0f);
-    synth::play_note(dry(b), sub_bass, 0.3, 6.2, 33.0f, 0.5f, 0.0f);
-    synth::play_note(dry(b), sub_bass, 6.6, 6.0, 29.0f, 0.5f, 0.0f);
-    bell_motif(b, 2.0, 0.5, 10.9, 0.8f);
+    const double start = scene.start / 1000.0;
+    play_chord(b, pad, start + 0.3, 6.4, Chord{45, {57, 64, 71, 72}}, 1.0f);
+    play_chord(b, pad, start + 6.6, 6.2, Chord{41, {57, 64, 69, 72}}, 1.0f);
+    synth::play_note(dry(b), sub_bass, start + 0.3, 6.2, 33.0f, 0.5f, 0.0f);
+    synth::play_note(dry(b), sub_bass, start + 6.6, 6.0, 29.0f, 0.5f, 0.0f);
+    bell_motif(b, start + 2.0, 0.5, start + 10.9, 0.8f);
 }
 
-static void tunnel_a(Buses& b)
+static void tunnel_a(Buses& b, const SceneWindow& scene)
 {
-    const Section s{13.0, 52.0, 124.0};
+    const Section s = section(scene, 124.0);
     const int bars = s.bars();
     pads(b, s, tunnel_chords, 0, 0.5f);
     static const double four[] = {0, 1, 2, 3};
@@ -247,9 +255,9 @@ static void tunnel_a(Buses& b)
     melody(b, s, 16, 4, lead, 0, 0.8f);
 }
 
-static void spinning_cube(Buses& b)
+static void spinning_cube(Buses& b, const SceneWindow& scene)
 {
-    const Section s{52.0, 84.5, 100.0};
+    const Section s = section(scene, 100.0);
     const int bars = s.bars();
     const Voice wobble = {Wave::square, 0.01f, 0.3f, 0.8f, 0.1f, 180, 300, 0.65f,
                           static_cast<float>(s.bpm / 60.0 * 2.0), 1400, 0, 0.30f};
@@ -279,9 +287,9 @@ static void spinning_cube(Buses& b)
     }
 }
 
-static void cube_lattice(Buses& b)
+static void cube_lattice(Buses& b, const SceneWindow& scene)
 {
-    const Section s{84.5, 115.0, 120.0};
+    const Section s = section(scene, 120.0);
     const int bars = s.bars();
     pads(b, s, lattice_chords, 0, 0.3f);
     static const double four[] = {0, 1, 2, 3};
@@ -306,9 +314,9 @@ static void cube_lattice(Buses& b)
     }
 }
 
-static void puzzle(Buses& b)
+static void puzzle(Buses& b, const SceneWindow& scene)
 {
-    const Section s{115.0, 136.0, 105.0};
+    const Section s = section(scene, 105.0);
     const int bars = s.bars();
     const double swing = s.beat() * 0.08;
     static const int figure[8] = {4, 2, 3, 2, 4, 1, 2, 3};   // indices into the chord, 4 = root an octave up
@@ -341,9 +349,9 @@ static void puzzle(Buses& b)
     pads(b, s, puzzle_chords, 0, 0.25f);
 }
 
-static void tunnel_b(Buses& b)
+static void tunnel_b(Buses& b, const SceneWindow& scene)
 {
-    const Section s{136.0, 168.6, 132.0};
+    const Section s = section(scene, 132.0);
     const int bars = s.bars();
     pads(b, s, tunnel_chords, 0, 0.45f);
     static const double four[] = {0, 1, 2, 3};
@@ -358,9 +366,9 @@ static void tunnel_b(Buses& b)
     melody(b, s, 12, 5, big_lead, 12, 0.7f);
 }
 
-static void blobs(Buses& b)
+static void blobs(Buses& b, const SceneWindow& scene)
 {
-    const Section s{168.6, 205.0, 80.0};
+    const Section s = section(scene, 80.0);
     const int bars = s.bars();
     pads(b, s, blob_chords, 0, 0.7f);
     for (int i = 0; i < bars; ++i) {
@@ -388,11 +396,41 @@ static void blobs(Buses& b)
     }
 }
 
-static void outro(Buses& b)
+static void outro(Buses& b, const SceneWindow& scene)
 {
-    play_chord(b, pad, 205.0, 8.0, Chord{45, {57, 64, 71, 72}}, 1.0f);
-    synth::play_note(dry(b), sub_bass, 205.0, 8.0, 33.0f, 0.6f, 0.0f);
-    bell_motif(b, 205.5, 0.5, 212.0, 0.8f);
+    const double start = scene.start / 1000.0;
+    play_chord(b, pad, start, 8.0, Chord{45, {57, 64, 71, 72}}, 1.0f);
+    synth::play_note(dry(b), sub_bass, start, 8.0, 33.0f, 0.6f, 0.0f);
+    bell_motif(b, start + 0.5, 0.5, fade_start, 0.8f);   // the bells stop as the credits start to fade
+}
+
+// A scene the score has no part for yet: pads over its window, so it is
+// not silent.
+static void plain_part(Buses& b, const SceneWindow& scene)
+{
+    pads(b, section(scene, 124.0), tunnel_chords, 0, 0.4f);
+}
+
+// Each scene's part, by its display routine's name.
+struct Part {
+    const char* routine;
+    void (*compose)(Buses&, const SceneWindow&);
+};
+static const Part parts[] = {
+    {"scene_intro", intro},   {"scene_tunnel_a", tunnel_a}, {"scene_spinning_cube", spinning_cube},
+    {"scene_cube_lattice", cube_lattice}, {"scene_puzzle", puzzle}, {"scene_tunnel_b", tunnel_b},
+    {"scene_blobs", blobs},   {"scene_outro", outro},
+};
+
+static void compose_scene(Buses& b, const SceneWindow& scene)
+{
+    for (const Part& part : parts) {
+        if (std::strcmp(part.routine, scene.routine) == 0) {
+            part.compose(b, scene);
+            return;
+        }
+    }
+    plain_part(b, scene);
 }
 
 // A riser into every scene change, a crash and a low boom on it.
@@ -445,14 +483,9 @@ static void finish(Stereo& out)
 Stereo compose_music()
 {
     Buses b{synth::make_stereo(music_length), synth::make_stereo(music_length), synth::make_stereo(music_length)};
-    intro(b);
-    tunnel_a(b);
-    spinning_cube(b);
-    cube_lattice(b);
-    puzzle(b);
-    tunnel_b(b);
-    blobs(b);
-    outro(b);
+    for (const SceneWindow& scene : show_timeline.scenes) {   // in time order, the order of the mix
+        compose_scene(b, scene);
+    }
     scene_changes(b);
 
     Stereo out = synth::make_stereo(music_length);

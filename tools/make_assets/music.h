@@ -9,8 +9,7 @@ namespace assets {
 
 // Seconds: a little longer than the show, so it never loops before the end.
 const double music_length = 226.0;
-// Where the scenes change, in seconds of the show (worked out by the
-// compiler, so the tool needs none of the show's code).
+// Where the scenes change, in seconds of the show.
 struct SceneStarts {
     double seconds[scene_count];
 };
@@ -18,7 +17,7 @@ constexpr SceneStarts scene_starts_of_show()
 {
     SceneStarts starts{};
     for (int scene = 0; scene < scene_count; ++scene) {
-        starts.seconds[scene] = window_start(scene) / 1000.0;
+        starts.seconds[scene] = show_timeline.scenes[scene].start / 1000.0;
     }
     return starts;
 }

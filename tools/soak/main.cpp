@@ -26,8 +26,10 @@ namespace {
 
 // What the player plays (640x480 by default), at 30 frames a second unless
 // told, and how many shows.
-struct Settings : player::Settings {
-    Settings() { fps = 30; }
+struct Settings {
+    Settings() { play.fps = 30; }
+    player::OpenSettings open;
+    player::PlaySettings play;
     int shows = 5;
 };
 
@@ -59,12 +61,12 @@ bool parse(const std::vector<std::string>& arguments, Settings& s, std::string& 
                 return cli::parse_whole(value, 2, 1000, s.shows);
             }
             if (name == "--fps") {
-                return cli::parse_whole(value, 1, schedule::max_fps, s.fps);
+                return cli::parse_whole(value, 1, schedule::max_fps, s.play.fps);
             }
             if (name == "--size") {
-                return cli::parse_size(value, s.width, s.height);
+                return cli::parse_size(value, s.open.width, s.open.height);
             }
-            s.show_dir = value;
+            s.open.show_dir = value;
             return true;
         },
         error);
@@ -81,13 +83,13 @@ int main(int argc, char** argv)
                      error.c_str());
         return 2;
     }
-    if (!player::open(s, error)) {
+    if (!player::open(s.open, error)) {
         std::fprintf(stderr, "ostrel-soak: %s\n", error.c_str());
         return 1;
     }
     player::start();
-    std::printf("ostrel-soak: %d shows of %.0f s at %d fps, %dx%d\n", s.shows, show_end / 1000.0, s.fps, s.width,
-                s.height);
+    std::printf("ostrel-soak: %d shows of %.0f s at %d fps, %dx%d\n", s.shows, show_end / 1000.0, s.play.fps, s.open.width,
+                s.open.height);
     std::printf("after start-up: resident %ld KiB\n", status_kib("VmRSS:"));
     std::printf("%5s %8s %10s %14s %14s %12s %14s\n", "show", "frames", "seconds", "resident KiB", "peak KiB",
                 "vs show 2", "heap in use KiB");
@@ -103,7 +105,7 @@ int main(int argc, char** argv)
         long frames = 0;
         // Up to and including the show's last moment: a frame past it would
         // end the process, as it ends the program.
-        player::play(s, [&frames](const schedule::Frame&) { ++frames; });
+        player::play(s.play, [&frames](const schedule::Frame&) { ++frames; });
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         const long resident = status_kib("VmRSS:");
         if (show == 2) {
