@@ -10,7 +10,6 @@ packages=(
   libgtest-dev
   xvfb xauth xdotool x11-utils faketime libfaketime ffmpeg
 )
-packages+=(libssl-dev)   # SHA-256 for the capture's part manifests
 [ "${OSTREL_TEST_TOOLS:-0}" = 1 ] && packages+=(slurmctld slurmd slurm-client munge parallel)   # the render farm tests
 # Building the Debian package (tools/package.sh): dpkg-buildpackage with
 # debhelper.

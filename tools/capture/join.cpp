@@ -174,11 +174,11 @@ bool files_whole(const std::vector<Part>& parts, std::string& error)
         std::string hex;
         std::uint64_t bytes = 0;
         std::string why;
-        if (!file_sha256(p.video.string(), hex, bytes, why)) {
+        if (!file_checksum(p.video.string(), hex, bytes, why)) {
             error = part_name(p) + ": its video " + p.video.string() + " " + why + "; draw the part again";
             return false;
         }
-        if (bytes != p.manifest.file_bytes || hex != p.manifest.file_sha256) {
+        if (bytes != p.manifest.file_bytes || hex != p.manifest.file_checksum) {
             error = part_name(p) + ": its video " + p.video.string() + " is not the one its manifest describes (" +
                     std::to_string(bytes) + " bytes, the manifest says " + std::to_string(p.manifest.file_bytes) +
                     (bytes == p.manifest.file_bytes ? ", another checksum" : "") + "); draw the part again";

@@ -1,6 +1,6 @@
 #include "tools/capture/manifest.h"
 
-#include <openssl/evp.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <fstream>
@@ -17,14 +17,11 @@ namespace capture {
 static const char* const first_line = "ostrel-capture part manifest 1";
 static const std::size_t read_block = 1 << 16;
 
-static std::string to_hex(const unsigned char* digest, unsigned int length)
+// CRC-32 in eight hex digits.
+static std::string to_hex(std::uint32_t crc)
 {
-    std::string hex;
-    for (unsigned int i = 0; i < length; ++i) {
-        char pair[3];
-        std::snprintf(pair, sizeof pair, "%02x", digest[i]);
-        hex += pair;
-    }
+    char hex[9];
+    std::snprintf(hex, sizeof hex, "%08x", static_cast<unsigned>(crc));
     return hex;
 }
 
@@ -48,7 +45,7 @@ std::string format_manifest(const Manifest& m)
         << "fps " << m.fps << '\n'
         << "encoding " << m.encoding << '\n'
         << "show " << m.show << '\n'
-        << "file " << m.file_bytes << ' ' << m.file_sha256 << ' ' << m.file << '\n'
+        << "file " << m.file_bytes << ' ' << m.file_checksum << ' ' << m.file << '\n'
         << "cpu " << costs << '\n'
         << "host " << m.host << '\n';
     return out.str();
@@ -117,10 +114,10 @@ bool parse_manifest(const std::string& text, Manifest& m, std::string& error)
                     &tail) != 3) {
         return bad("cpu");
     }
-    // "BYTES SHA256 NAME": the name last, since it may hold spaces.
+    // "BYTES CRC32 NAME": the name last, since it may hold spaces.
     std::istringstream file(f["file"]);
     unsigned long long bytes = 0;
-    if (!(file >> bytes >> m.file_sha256) || m.file_sha256.size() != 64 || file.get() != ' ' ||
+    if (!(file >> bytes >> m.file_checksum) || m.file_checksum.size() != 8 || file.get() != ' ' ||
         !std::getline(file, m.file) || m.file.empty() || m.file.find('/') != std::string::npos) {
         return bad("file");
     }
@@ -128,33 +125,27 @@ bool parse_manifest(const std::string& text, Manifest& m, std::string& error)
     return true;
 }
 
-bool file_sha256(const std::string& path, std::string& hex, std::uint64_t& bytes, std::string& error)
+bool file_checksum(const std::string& path, std::string& hex, std::uint64_t& bytes, std::string& error)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = "cannot be read";
         return false;
     }
-    EVP_MD_CTX* context = EVP_MD_CTX_new();
-    EVP_DigestInit_ex(context, EVP_sha256(), nullptr);
     std::vector<char> block(read_block);
+    uLong crc = crc32_z(0L, Z_NULL, 0);
     bytes = 0;
     while (in) {
         in.read(block.data(), static_cast<std::streamsize>(block.size()));
         const std::streamsize got = in.gcount();
-        EVP_DigestUpdate(context, block.data(), static_cast<std::size_t>(got));
+        crc = crc32_z(crc, reinterpret_cast<const Bytef*>(block.data()), static_cast<z_size_t>(got));
         bytes += static_cast<std::uint64_t>(got);
     }
-    const bool read_all = in.eof();
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_DigestFinal_ex(context, digest, &length);
-    EVP_MD_CTX_free(context);
-    if (!read_all) {
+    if (!in.eof()) {
         error = "cannot be read to its end";
         return false;
     }
-    hex = to_hex(digest, length);
+    hex = to_hex(static_cast<std::uint32_t>(crc));
     return true;
 }
 
@@ -171,13 +162,11 @@ std::string show_checksum(const std::string& folder)
         std::uint64_t bytes = 0;
         std::string error;
         const std::string path = (folder.empty() ? std::string(".") : folder) + "/" + name;
-        listing += std::string(name) + " " + (file_sha256(path, hex, bytes, error) ? hex : "absent") + "\n";
+        listing += std::string(name) + " " + (file_checksum(path, hex, bytes, error) ? hex + " " + std::to_string(bytes) : "absent") + "\n";
     }
-    // The listing's own checksum: one line in the manifest.
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_Digest(listing.data(), listing.size(), digest, &length, EVP_sha256(), nullptr);
-    return to_hex(digest, length);
+    // The listing's own checksum: one word in the manifest.
+    const uLong crc = crc32_z(crc32_z(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(listing.data()), listing.size());
+    return to_hex(static_cast<std::uint32_t>(crc));
 }
 
 }  // namespace capture

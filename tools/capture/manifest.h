@@ -26,7 +26,7 @@ struct Manifest {
     std::string show;        // the show folder's checksum
     std::string file;        // the part's video, beside the manifest
     std::uint64_t file_bytes = 0;
-    std::string file_sha256;
+    std::string file_checksum;   // CRC-32, eight hex digits
     // What it cost, for the join's summary: CPU seconds of the whole
     // process (ffmpeg included), of the frames before its own, and of the
     // start-up before them (the context, the images).
@@ -43,9 +43,11 @@ std::string format_manifest(const Manifest& manifest);
 // False, with what is wrong ("line 3: ..."), if the text is not a manifest.
 bool parse_manifest(const std::string& text, Manifest& manifest, std::string& error);
 
-// The SHA-256 of a file's bytes, in hex; false with the reason if it cannot
-// be read.
-bool file_sha256(const std::string& path, std::string& hex, std::uint64_t& bytes, std::string& error);
+// The CRC-32 of a file's bytes, in hex, and their count; false with the
+// reason if it cannot be read. (zlib's, which every build of the capture
+// links through libpng: enough to tell a file cut short, replaced or
+// corrupted, which is all the parts need.)
+bool file_checksum(const std::string& path, std::string& hex, std::uint64_t& bytes, std::string& error);
 
 // One checksum over the show's images and music in the folder (each named,
 // an absent one counted as absent): parts drawn from different art differ.

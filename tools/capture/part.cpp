@@ -103,7 +103,7 @@ bool finish_part(Session& s, std::string& error)
     m.host = host[0] != '\0' ? host : "unknown";
     const std::string written = s.video_file.temporary.empty() ? s.video_file.target : s.video_file.temporary;
     std::string why;
-    if (!file_sha256(written, m.file_sha256, m.file_bytes, why)) {
+    if (!file_checksum(written, m.file_checksum, m.file_bytes, why)) {
         error = "the part's video " + s.video_path.shown + " " + why;
         return false;
     }
