@@ -168,6 +168,16 @@ TEST(CaptureParts, PartsThatDisagreeAreRefusedBeforeAnythingIsWritten)
         EXPECT_TRUE(hidden_files(parts).empty());
     }
 
+    // The music comes from the show folder the parts were drawn from, not
+    // from another.
+    {
+        const Outcome r = capture_in(dir, "--join good -v joined.mp4 -C other-show");
+        EXPECT_EQ(r.status, 1);
+        ASSERT_EQ(lines_of(r.err).size(), 1u) << r.err;
+        EXPECT_NE(r.err.find("is not the one the parts were drawn from"), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(dir / "joined.mp4"));
+    }
+
     // A part whose task is killed leaves no part, and is missing; drawn
     // again into the same folder, it replaces the spoilt one and the join
     // works.
