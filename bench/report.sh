@@ -240,6 +240,12 @@ EOF
   if [ -f "$(dirname "$0")/capture_figures.md" ]; then
     cat "$(dirname "$0")/capture_figures.md"
   fi
+  # Measured by hand (the parts of a video on many machines).
+  if [ -f "$(dirname "$0")/farm_figures.md" ]; then
+    echo
+    cat "$(dirname "$0")/farm_figures.md"
+    echo
+  fi
   sed '/^(This part is written by hand/d' "$(dirname "$0")/findings.md"
   if [ -n "$web_section" ]; then
     echo

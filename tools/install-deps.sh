@@ -10,6 +10,7 @@ packages=(
   libgtest-dev
   xvfb xauth xdotool x11-utils faketime libfaketime ffmpeg
 )
+[ "${OSTREL_TEST_TOOLS:-0}" = 1 ] && packages+=(slurmctld slurmd slurm-client munge parallel)   # the render farm tests
 # Building the Debian package (tools/package.sh): dpkg-buildpackage with
 # debhelper.
 if [ "${OSTREL_PACKAGE_TOOLS:-0}" = 1 ] || [ "${OSTREL_TEST_TOOLS:-0}" = 1 ]; then

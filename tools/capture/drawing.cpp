@@ -13,8 +13,10 @@
 
 #include "hosts/headless/player.h"
 #include "runtime/show_table.h"
+#include "tools/capture/lead_in.h"
 #include "tools/capture/messages.h"
 #include "tools/capture/outputs.h"
+#include "tools/capture/part.h"
 #include "tools/capture/picture.h"
 #include "tools/capture/progress.h"
 #include "tools/capture/signals.h"
@@ -190,6 +192,11 @@ void finish_video_here()
     if (!finish_video(here.video, error)) {
         say("cannot write " + s.video_path.shown + ": " + error);
         s.status = 1;
+    } else if (s.is_part && s.status == 0) {
+        if (!finish_part(s, error)) {
+            say(error);
+            s.status = 1;
+        }
     } else if (!s.is_segment && s.status == 0) {
         if (commit_file(s.video_file, error)) {
             std::printf("%s\n", video_summary(s).c_str());
@@ -248,8 +255,8 @@ bool open_video()
 {
     const Session& s = *here.session;
     VideoSettings settings = s.video_settings;
-    if (s.is_segment) {
-        settings.path = segment_video(s, here.segment.first);
+    if (s.is_segment || s.is_part) {
+        settings.path = s.is_part ? settings.path : segment_video(s, here.segment.first);
         settings.music.clear();
         settings.frames = 0;
         for (long i = here.segment.first; i < here.segment.end; ++i) {
@@ -282,9 +289,9 @@ void count_frame(const PlannedFrame& frame, bool whole)
     }
 }
 
-// The player plays the plan's frames in the plan's order: before this
-// process's segment into one pixel, for the state they leave; inside it
-// whole where a picture is wanted; after it not at all.
+// The player plays the plan's frames in the plan's order: whole where this
+// process wants a picture, otherwise only as much as carries the show's
+// state on (lead_in.h); after its segment not at all.
 schedule::Draw choose_frame(const schedule::Frame&)
 {
     if (here.current != nullptr) {
@@ -302,9 +309,15 @@ schedule::Draw choose_frame(const schedule::Frame&)
     // with the same last grid frame and moments: its i-th frame is the one
     // played now.
     const PlannedFrame& planned = here.session->plan.frames[static_cast<std::size_t>(i)];
+    if (i == 0) {
+        here.session->start_up_cpu_seconds = cpu_seconds(false);
+    }
+    if (i == here.segment.first) {
+        here.session->lead_in_cpu_seconds = cpu_seconds(false) - here.session->start_up_cpu_seconds;
+    }
     here.current = &planned;
     here.last_whole = i >= here.segment.first && planned.whole();
-    return here.last_whole ? schedule::Draw::whole : schedule::Draw::one_pixel;
+    return frame_draw(here.session->plan, here.segment, i);
 }
 
 player::PlaySettings play_settings(const Session& s)
@@ -350,6 +363,10 @@ int draw_here(Session& s, const Segment& segment, const std::string& music)
     std::atexit(finish_at_exit);
 
     progress_begin(here.progress, {kinds_in(s.plan, segment, true)}, !s.options.quiet && isatty(STDERR_FILENO));
+    if (s.is_part && !s.options.quiet) {
+        here.progress.label = "part " + std::to_string(s.options.part_index) + "/" + std::to_string(s.options.part_count);
+        here.progress.lead_in = segment.first;
+    }
     here.play_started = Clock::now();
     player::play(settings, take_frame, choose_frame);
     if (here.current != nullptr) {

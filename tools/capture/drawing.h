@@ -5,10 +5,10 @@
 //
 // A frame depends on the ones before it only through the GL state the
 // scenes leave and the animation values, never through their pixels (every
-// frame starts with a clear). So a frame whose picture is not wanted still
-// runs its idle call and display routine, exactly as in a full run, but
-// into a one-pixel viewport: seeking costs little, and segments of the show
-// can be drawn by processes side by side, each seeking to its first frame.
+// frame starts with a clear). So of a frame whose picture is not wanted only
+// what carries that state on runs (lead_in.h): seeking costs little, and
+// segments of the show can be drawn by processes side by side, or parts of
+// it on many machines, each seeking to its first frame.
 #pragma once
 
 #include <string>

@@ -8,7 +8,8 @@
 // segments), drawing (one process on the headless player), segments (the
 // processes side by side), outputs and output_file (what is written, whole
 // or not at all), sound_track and video (the encoding), child_process and
-// signals (the processes it starts, and how a stop ends them).
+// signals (the processes it starts, and how a stop ends them); part, manifest
+// and join (a video drawn in parts on many machines, checked and joined).
 #include <limits.h>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -25,7 +26,9 @@
 
 #include "tools/capture/drawing.h"
 #include "tools/capture/messages.h"
+#include "tools/capture/join.h"
 #include "tools/capture/outputs.h"
+#include "tools/capture/part.h"
 #include "tools/capture/segments.h"
 #include "tools/capture/show_folder.h"
 #include "tools/capture/signals.h"
@@ -91,6 +94,9 @@ int capture_main(int argc, char** argv)
                    stdout);
         return 0;
     }
+    if (!o.join_paths.empty()) {
+        return current_folder_exists() ? join_parts(run) : 1;
+    }
     if (!make_plan(o, run.plan, error)) {
         say(error);
         return 2;
@@ -104,6 +110,7 @@ int capture_main(int argc, char** argv)
     signal(SIGPIPE, SIG_IGN);
     drawn_size(o, run.drawn_width, run.drawn_height);
     run.is_segment = o.segment_end > 0;
+    run.is_part = o.part_count > 0;
     // Without -C: here, else the installed show; never a blank show by
     // mistake, and never without saying which (the segments say nothing).
     if (o.show_dir.empty()) {
@@ -117,17 +124,21 @@ int capture_main(int argc, char** argv)
         }
     }
     std::string music;
-    if (!run.is_segment && !choose_music(run, music)) {
+    // A part is silent: the join adds the music.
+    if (!run.is_segment && !run.is_part && !choose_music(run, music)) {
         return 2;
     }
     if (!run.is_segment && !o.video_path.empty() && !find_ffmpeg(error)) {
         say(error);   // once, not once by each segment
         return 1;
     }
-    if (!prepare_outputs(run)) {
+    if ((run.is_part && !make_part_folder(run)) || !prepare_outputs(run)) {
         return 1;
     }
     clean_up_on_signals();
+    if (run.is_part) {
+        return draw_part(run);
+    }
     return run.is_segment ? draw_segment(music) : draw(music, arguments);
 }
 

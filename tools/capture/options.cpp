@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "hosts/frame_schedule.h"
@@ -19,8 +21,8 @@ still frames, a numbered PNG sequence, a storyboard or a video with the
 music. Frame k is drawn at exactly floor(k * 1000 / FPS) ms of show time,
 so the same command gives the same pictures, byte for byte. The scenes
 build on the frames before them, so every frame from the start is played;
-a frame nobody sees is drawn into one pixel, which costs little: a moment
-late in the show takes seconds, not the whole show.
+of a frame nobody sees only what carries the show's state on runs, which
+costs little: a moment late in the show takes seconds, not the whole show.
 
 Outputs (any combination, all from one pass over the show). Each file is
 written under a hidden name beside it and renamed when complete, so a file
@@ -76,8 +78,17 @@ Other:
                           the cores or than the free memory holds): the frames are
                           cut into N stretches that cost the same, each drawn
                           by its own process after playing the frames before
-                          it into one pixel; the pictures are the same as
+                          it unseen; the pictures are the same as
                           with --jobs 1
+      --part K/N          draw only the K-th (0 to N-1) of the N stretches that
+                          --jobs N would draw, into the --video file (or, for
+                          a folder, DIR/part-K-of-N.mkv or .mp4) with a
+                          manifest beside it (FILE.manifest): for drawing
+                          the show on many machines
+      --join PARTS        join the parts (their files or their folder;
+                          repeatable) into the --video file, with the music,
+                          without encoding again, once their manifests agree
+                          and cover the range exactly once
   -C, --show-dir DIR      the folder holding the show's images and music
                           (default: the current directory if it holds all
                           of them, else the installed share/ostrel)
@@ -241,7 +252,10 @@ static const std::vector<cli::Flag> flags = {
     {"--jobs", "-j", true, "a number of processes from 1 to 256"},
     {"--segment", nullptr, true, "FIRST:END:THREADS:DIR"},
     {"--version", nullptr, false, ""},
+    {"--part", nullptr, true, "K/N, a part K from 0 to N-1 of N from 1 to 4096"},
+    {"--join", nullptr, true, ""},
 };
+static const int most_parts = 4096;
 static const std::string presets[] = {"ultrafast", "superfast", "veryfast", "faster", "fast",
                                       "medium",    "slow",      "slower",   "veryslow"};
 
@@ -298,6 +312,16 @@ static bool read_choice(const std::string& name, const std::string& value, Optio
     if (name == "--segment") {
         return parse_segment(value, options);
     }
+    if (name == "--part") {
+        const std::size_t slash = value.find('/');
+        return slash != std::string::npos && cli::parse_whole(value.substr(0, slash), 0, most_parts - 1, options.part_index) &&
+               cli::parse_whole(value.substr(slash + 1), 1, most_parts, options.part_count) &&
+               options.part_index < options.part_count;
+    }
+    if (name == "--join") {
+        options.join_paths.push_back(value);
+        return true;
+    }
     const std::pair<const char*, std::string*> texts[] = {
         {"--dir", &options.frame_dir},   {"--sequence", &options.sequence_dir}, {"--storyboard", &options.storyboard_path},
         {"--video", &options.video_path}, {"--music", &options.music_path},     {"--show-dir", &options.show_dir},
@@ -338,9 +362,48 @@ static bool names_a_video(const std::string& path)
     return false;
 }
 
+// A part's video given as a folder: named by its place, so drawing the
+// part again replaces it.
+static void name_part_file(Options& options)
+{
+    std::error_code failure;
+    if (options.part_count == 0 || options.video_path.empty() ||
+        (options.video_path.back() != '/' && !std::filesystem::is_directory(options.video_path, failure))) {
+        return;
+    }
+    char name[64];
+    std::snprintf(name, sizeof name, "part-%04d-of-%04d.%s", options.part_index, options.part_count,
+                  options.lossless ? "mkv" : "mp4");
+    options.video_path = (std::filesystem::path(options.video_path) / name).string();
+}
+
+// --part and --join make a video, and nothing else.
+static bool check_farm_options(const Options& options, std::string& error)
+{
+    const bool part = options.part_count > 0;
+    const bool join = !options.join_paths.empty();
+    if (!part && !join) {
+        return true;
+    }
+    const char* const mode = part ? "--part" : "--join";
+    if (part && join) {
+        error = "--part draws a part and --join joins them: give one of the two";
+    } else if (options.video_path.empty()) {
+        error = std::string(mode) + " writes a video: give --video FILE" + (part ? " (or a folder)" : "");
+    } else if (!options.frame_times.empty() || !options.sequence_dir.empty() || !options.storyboard_path.empty()) {
+        error = std::string(mode) + " writes a video only: leave out --frame, --sequence and --storyboard";
+    } else {
+        return true;
+    }
+    return false;
+}
+
 // What the options ask together: false, with a message, on a contradiction.
 static bool check_options(const Options& options, bool to_given, std::string& error)
 {
+    if (!check_farm_options(options, error)) {
+        return false;
+    }
     const std::string end = format_time(schedule::show_length_ms);
     for (std::uint32_t t : options.frame_times) {
         if (t > schedule::show_length_ms) {
@@ -386,6 +449,7 @@ bool parse_options(const std::vector<std::string>& arguments, Options& options, 
     if (!cli::parse_flags(arguments, flags, handle, error)) {
         return false;
     }
+    name_part_file(options);
     return options.help || options.version || check_options(options, to_given, error);
 }
 

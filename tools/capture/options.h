@@ -45,6 +45,13 @@ struct Options {
     int segment_threads = 0;
     std::string segment_dir;
 
+    // Drawing on many machines: --part K/N draws the K-th (from 0) of the N
+    // stretches --jobs N would cut into a video file with its manifest;
+    // --join checks and joins the parts (files or folders of them).
+    int part_index = -1;
+    int part_count = 0;
+    std::vector<std::string> join_paths;
+
     std::string show_dir;   // empty: the current directory
     bool quiet = false;
     bool help = false;

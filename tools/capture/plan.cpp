@@ -5,6 +5,7 @@
 
 #include "hosts/frame_schedule.h"
 #include "runtime/show_table.h"
+#include "tools/capture/lead_in.h"
 #include "tools/capture/progress.h"
 
 namespace capture {
@@ -123,6 +124,20 @@ static const double worth_another_process = 1.05;
 // of one core for a 640x480 frame), the same in every scene.
 static const double output_ms_per_megapixel = 20.0;
 
+// A frame played before a process's first picture mostly runs its idle
+// call alone (lead_in.h): measured at about 0.06 ms a frame over a whole
+// show, against 0.2 to 2.3 ms drawn into one pixel. The scenes whose
+// display routine must run cost what a frame into one pixel does.
+static const double idle_only_ms = 0.06;
+// A process's own start-up (the GL context, the images): with the lead-in
+// this cheap, what another process costs most.
+static const double process_start_ms = 300.0;
+
+static double lead_in_frame_cost(int scene, double pixels)
+{
+    return display_keeps_state(scene) ? known_frame_cost(frame_kind(scene, false), pixels) : idle_only_ms;
+}
+
 // Each frame's cost, and what playing the frames before it into one pixel
 // costs (lead_in[i], for a process that starts at frame i).
 struct Costs {
@@ -230,10 +245,13 @@ std::vector<Segment> split_plan(const Plan& plan, int count, double pixels, bool
             first_whole = first_whole < 0 ? i : first_whole;
             ++whole_frames;
         }
-        costs.frame[static_cast<std::size_t>(i)] = known_frame_cost(frame_kind(f.scene, f.whole()), pixels) +
-                                                   (f.range_index >= 0 ? output_ms_per_megapixel * pixels / 1e6 : 0.0);
+        // A frame not shown costs what it does in a lead-in, wherever it is.
+        costs.frame[static_cast<std::size_t>(i)] =
+            f.whole() ? known_frame_cost(frame_kind(f.scene, true), pixels) +
+                            (f.range_index >= 0 ? output_ms_per_megapixel * pixels / 1e6 : 0.0)
+                      : lead_in_frame_cost(f.scene, pixels);
         costs.lead_in[static_cast<std::size_t>(i) + 1] =
-            costs.lead_in[static_cast<std::size_t>(i)] + known_frame_cost(frame_kind(f.scene, false), pixels);
+            costs.lead_in[static_cast<std::size_t>(i)] + lead_in_frame_cost(f.scene, pixels);
     }
     if (first_whole < 0) {
         return {Segment{size, size}};
@@ -249,7 +267,7 @@ std::vector<Segment> split_plan(const Plan& plan, int count, double pixels, bool
         double slowest = 0.0;
         double all = 0.0;
         for (const Segment& s : choices.back()) {
-            double own = costs.lead_in[static_cast<std::size_t>(s.first)];
+            double own = process_start_ms + costs.lead_in[static_cast<std::size_t>(s.first)];
             for (long i = s.first; i < s.end; ++i) {
                 own += costs.frame[static_cast<std::size_t>(i)];
             }

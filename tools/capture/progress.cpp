@@ -153,6 +153,12 @@ void progress_step(Progress& p, int lane_index, int kind, std::uint32_t show_ms)
     }
     ++p.done;
     p.show_ms = std::max(p.show_ms, show_ms);
+    const long own = p.total - p.lead_in;
+    if (!p.bar && !p.label.empty() && own > 0 && (p.done - p.lead_in) * 10 / own > p.tenths_said) {
+        p.tenths_said = static_cast<int>((p.done - p.lead_in) * 10 / own);
+        std::fprintf(stderr, "ostrel-capture: %s: %d %% of its %ld frames after %ld played before them, %.1f s\n",
+                     p.label.c_str(), p.tenths_said * 10, own, p.lead_in, seconds_since(p.start));
+    }
     if (p.bar && std::chrono::duration<double>(now - p.last_drawn).count() >= redraw_interval) {
         p.last_drawn = now;
         std::fprintf(stderr, "\r%s\033[K", progress_bar_text(p, seconds_since(p.start)).c_str());

@@ -42,6 +42,11 @@ struct Progress {
     long done = 0;
     std::uint32_t show_ms = 0;    // the latest show time drawn
     bool bar = false;             // redraw a bar on standard error
+    // Without a bar: a line on standard error at each tenth of the frames,
+    // led by this label ("part 3/8"), for a scheduler's log; empty: none.
+    std::string label;
+    long lead_in = 0;   // frames played before the first shown, left out of the tenths
+    int tenths_said = 0;
     std::chrono::steady_clock::time_point start;
     std::chrono::steady_clock::time_point last_drawn;
 };

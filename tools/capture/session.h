@@ -34,6 +34,14 @@ struct Session {
     int thumb_height = 0;
     std::vector<BoardCell> board;
     int status = 0;
+    // A part of a video drawn on many machines (part.h): its stretch, the
+    // CPU seconds of the start-up and of the frames before its own, the
+    // show folder's checksum.
+    bool is_part = false;
+    Segment part;
+    double start_up_cpu_seconds = 0.0;
+    double lead_in_cpu_seconds = 0.0;
+    std::string show_checksum;
 };
 
 }  // namespace capture
