@@ -96,11 +96,12 @@ static void play_frame(const Frame& frame, const Choose& choose)
         return;
     }
     offscreen::set_ticks(clock_zero + frame.time_ms);
+    // The idle call clears the buffers: into one pixel, unless whole.
+    use_whole_surface(draw == Draw::whole);
     if (draw == Draw::idle_only) {
         offscreen::idle_routine()();
         return;
     }
-    use_whole_surface(draw == Draw::whole);
     current = &frame;
     offscreen::run_frame();
     current = nullptr;
