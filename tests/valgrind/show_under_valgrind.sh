@@ -13,16 +13,18 @@ here=$(cd "$(dirname "$0")" && pwd)
 log=${5:-$WORK/valgrind.log}
 make_mixed_show "$MAKE_ODD_FILE" "$WORK/show"
 
-# Slow as the show runs under valgrind, the clock runs only twice as fast,
-# so every scene still gets frames; the renderer draws in the program's
-# own thread (LP_NUM_THREADS=0), which valgrind runs far faster.
+# Slow as the show runs under valgrind, the clock runs at its own speed, so
+# every scene still gets frames on a busy machine (twice as fast, a scene's
+# first frame under valgrind could outlast tunnel A's 19.5 s beside two
+# busy processes); the renderer draws in the program's own thread
+# (LP_NUM_THREADS=0), which valgrind runs far faster.
 start_xvfb 64x48
-start_program env SDL_AUDIODRIVER=dummy LP_NUM_THREADS=0 faketime -f '+0 x2' \
+start_program env SDL_AUDIODRIVER=dummy LP_NUM_THREADS=0 faketime -f '+0 x1' \
     valgrind --error-exitcode=99 --leak-check=full --show-leak-kinds=definite,indirect \
     --errors-for-leak-kinds=definite,indirect --keep-debuginfo=yes --child-silent-after-fork=yes \
     --num-callers=40 --suppressions="$here/ostrel.supp" --log-file="$log"
-# The show lasts 112.5 s at twice the speed; the whole run took 119-129 s
-# on two cores, and the limit only tells a hang from a far busier machine.
+# The show lasts 225 s; the limit only tells a hang from a far busier
+# machine.
 wait_program 900
 summary=$(grep 'ERROR SUMMARY' "$log" | tail -n1)
 echo "valgrind: $summary"
