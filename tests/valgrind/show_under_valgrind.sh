@@ -19,7 +19,7 @@ make_mixed_show "$MAKE_ODD_FILE" "$WORK/show"
 # busy processes); the renderer draws in the program's own thread
 # (LP_NUM_THREADS=0), which valgrind runs far faster.
 start_xvfb 64x48
-start_program env SDL_AUDIODRIVER=dummy LP_NUM_THREADS=0 faketime -f '+0 x1' \
+start_program env SDL_AUDIODRIVER=dummy LP_NUM_THREADS=0 \
     valgrind --error-exitcode=99 --leak-check=full --show-leak-kinds=definite,indirect \
     --errors-for-leak-kinds=definite,indirect --keep-debuginfo=yes --child-silent-after-fork=yes \
     --num-callers=40 --suppressions="$here/ostrel.supp" --log-file="$log"
