@@ -4,7 +4,7 @@
 #   1. the build and every test (unit, scene, start-up, capture, end to end)
 #   2. an AddressSanitizer + UndefinedBehaviorSanitizer build (clang): every
 #      test again, then a whole show drawn by ostrel-capture at 5 fps
-#   3. the real program under valgrind's memcheck for a fast-forwarded show
+#   3. the real program under valgrind's memcheck for a whole show
 #   4. the texture fuzzer for a bounded time (OSTREL_FUZZ_SECONDS, 60)
 #   5. the Debian packages (tools/package.sh, dpkg-buildpackage): lintian
 #      --pedantic; installed into a clean Debian 12 root (debootstrap, made
@@ -60,7 +60,7 @@ ctest --test-dir build-asan --output-on-failure -j "$jobs"
 bash tools/check/sanitized_capture.sh build-asan
 stage_done 2/6
 
-stage 3/6 "the program under valgrind memcheck for a whole fast-forwarded show"
+stage 3/6 "the program under valgrind memcheck for a whole show"
 bash tests/valgrind/show_under_valgrind.sh build-test/ostrel build-test/tests/libdisplay_log.so \
     build-test/show build-test/tests/make_odd_file "$project/build-test/valgrind.log"
 stage_done 3/6
