@@ -33,6 +33,7 @@ from browser import BACKENDS, Browser, Site, open_backend, scene_windows  # noqa
 WIDTH, HEIGHT = 640, 480
 SHOW_END_FRAME_MS = 225017   # the first frame past 225 s on the 60-fps clock
 MOMENTS = (0.2, 0.5, 0.8)    # where in each scene's window its frames are taken
+STILL_FPS = 60               # the page's still mode, as the capture's default
 
 # Largest RGB RMSE (0-255) a frame may differ from the capture's, per back
 # end and scene. On llvmpipe, the native capture's rasteriser, the page
@@ -94,9 +95,19 @@ def rgb_rmse(a, b):
     return (total / (len(a) // 4 * 3)) ** 0.5
 
 
+def grid_time(ms):
+    """The time of the first frame at or after ms on the still mode's 60-fps
+    clock. The page draws its stills one after another on one clock, so a
+    moment between two frames would be one more frame whose idle call moves
+    the tunnels and the puzzle on for every later still; the capture draws
+    each still as if asked alone. On the grid the two agree."""
+    frame = -(-ms * STILL_FPS // 1000)
+    return frame * 1000 // STILL_FPS
+
+
 def moments(windows):
     """(scene, ms) of the frames compared: MOMENTS of each scene's window."""
-    return [(name, int(start + (end - start) * f)) for name, start, end in windows for f in MOMENTS]
+    return [(name, grid_time(int(start + (end - start) * f))) for name, start, end in windows for f in MOMENTS]
 
 
 def capture_frames(capture, show_dir, times):
