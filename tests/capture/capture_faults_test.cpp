@@ -79,17 +79,15 @@ TEST(CaptureFaults, AStoppedCaptureLeavesNothingUnderTheAskedForName)
             const pid_t pid2 = start_capture(dir, {"--fps", "10", "--size", "64x48", "--video", "kept.mp4",
                                                    "--silent", "--jobs", std::to_string(jobs)});
             ASSERT_TRUE(wait_for_file(dir / "seq" / "frame-000040.png", pid)) << "the capture never got going";
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
             kill(pid, sig);
             kill(pid2, sig);
             int status = 0;
             ASSERT_EQ(waitpid(pid, &status, 0), pid);
             EXPECT_TRUE(WIFSIGNALED(status)) << "ended by itself before the signal";
             waitpid(pid2, nullptr, 0);
-            if (sig == SIGKILL) {
-                // What the killed segments' own processes still hold dies with them.
-                std::this_thread::sleep_for(std::chrono::milliseconds(500));
-            }
+            // What the segments and ffmpeg still hold is let go as they end.
+            wait_for_group_to_end(pid);
+            wait_for_group_to_end(pid2);
             EXPECT_FALSE(fs::exists(dir / "new.mkv"));
             EXPECT_EQ(slurp(dir / "kept.mp4"), "what was here before");
             if (sig != SIGKILL) {

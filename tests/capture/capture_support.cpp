@@ -131,6 +131,9 @@ int start_capture(const fs::path& dir, const std::vector<std::string>& arguments
 {
     const pid_t pid = fork();
     if (pid == 0) {
+        // A group of its own, so that a test can tell when every process the
+        // capture started has ended.
+        setpgid(0, 0);
         if (chdir(dir.c_str()) != 0 || !freopen("err.txt", "w", stderr) || !freopen("out.txt", "w", stdout)) {
             _exit(127);
         }
@@ -143,6 +146,36 @@ int start_capture(const fs::path& dir, const std::vector<std::string>& arguments
         _exit(127);
     }
     return pid;
+}
+
+void wait_for_group_to_end(pid_t group)
+{
+    for (;;) {
+        bool running = false;
+        for (const auto& entry : fs::directory_iterator("/proc")) {
+            std::ifstream stat(entry.path() / "stat");
+            std::string line;
+            if (!std::getline(stat, line)) {
+                continue;   // not a process, or one that has just ended
+            }
+            // After the name: " S ppid pgrp ..."; a zombie only waits to be reaped.
+            const std::size_t after_name = line.rfind(')');
+            if (after_name == std::string::npos) {
+                continue;
+            }
+            std::istringstream fields(line.substr(after_name + 2));
+            char state = 0;
+            pid_t parent = 0, pgrp = 0;
+            if (fields >> state >> parent >> pgrp && pgrp == group && state != 'Z') {
+                running = true;
+                break;
+            }
+        }
+        if (!running) {
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }
 
 bool wait_for_file(const fs::path& file, int pid)

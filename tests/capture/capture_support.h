@@ -37,6 +37,10 @@ std::vector<std::string> frame_hashes(const fs::path& video);
 // ostrel-capture started in `dir` with -C . and the arguments, in the
 // background: its output in out.txt and err.txt there.
 int start_capture(const fs::path& dir, const std::vector<std::string>& arguments);
+// Waits until no process of the group (a capture's, whose id is the group's)
+// runs any more: what a killed capture's segments and ffmpeg still held is
+// released by then.
+void wait_for_group_to_end(pid_t group);
 // Waits until the file exists (true) or the process has ended (false).
 bool wait_for_file(const fs::path& file, int pid);
 // The names in `dir` that begin with a dot.

@@ -8,7 +8,12 @@
 #   - a screen of 1 x 1 pixels, where the window lies wholly off the screen,
 #   - a window wholly covered by another full-screen window,
 #   - then a large screen, 7680 x 4320, on its own and only five times as
-#     fast, so even the sliding puzzle's 21 s get frames at that size.
+#     fast, so that on a quiet machine even the sliding puzzle's 21 s get
+#     frames at that size. One frame there costs llvmpipe seconds of CPU, and
+#     on a busy machine one frame can outlast a whole scene's window (a
+#     frame of tunnel A then runs past the spinning cube's 32.5 s): so there
+#     the scenes drawn must come in the show's order, from the intro to the
+#     outro, and the test says which it missed.
 source "$(dirname "$0")/lib.sh"
 
 # ---- no display ----
@@ -27,6 +32,18 @@ for display in unset :4242; do
         fail "no display ($display): it went on to load images"
     echo "no display ($display): status $STATUS, $(head -n1 "$WORK/no-display-$display/stderr")"
 done
+
+# True if the words of $1 are a subsequence of the words of $2 that begins
+# with its first word and ends with its last.
+in_order_from_first_to_last() {
+    local -a seen=($1) all=($2)
+    [ "${#seen[@]}" -gt 0 ] && [ "${seen[0]}" = "${all[0]}" ] && [ "${seen[-1]}" = "${all[-1]}" ] || return 1
+    local i=0 word
+    for word in "${all[@]}"; do
+        [ "$i" -lt "${#seen[@]}" ] && [ "${seen[$i]}" = "$word" ] && i=$((i + 1))
+    done
+    [ "$i" = "${#seen[@]}" ]
+}
 
 check_show() {   # $1: the run's name; PROGRAM_PID set
     local run="$WORK/$1"
@@ -76,4 +93,11 @@ info=$(xwininfo -id "$window")
 grep -q 'Width: 7680' <<< "$info" && grep -q 'Height: 4320' <<< "$info" ||
     fail "large screen: the window is not full screen: $info"
 PROGRAM_PID=$large_pid
-check_show large-screen
+wait_program "$SHOW_LIMIT"
+[ "$STATUS" = 0 ] || fail "large screen: the show ended with status $STATUS; it said: $(said "$WORK/large-screen")"
+diff <(all_missing_messages) "$WORK/large-screen/stderr" || fail "large screen: standard error holds more than the image messages"
+scenes=$(scene_line "$WORK/large-screen/display.log")
+in_order_from_first_to_last "$scenes" "$ALL_SCENES" ||
+    fail "large screen: scenes registered out of the show's order, or not from the intro to the outro: '$scenes'"
+missed=$(comm -13 <(tr ' ' '\n' <<< "$scenes" | sort) <(tr ' ' '\n' <<< "$ALL_SCENES" | sort) | tr '\n' ' ')
+echo "large-screen: status 0, scenes in order${missed:+, a frame outlasted the windows of: $missed}"
