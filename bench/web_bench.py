@@ -5,7 +5,8 @@ native show (ostrel-bench on the offscreen host, Mesa's fixed-function GL)
 and the same show through the GL layer natively (ostrel-bench-gles). Figures,
 not a test.
 
-  web_bench.py SITE BENCH_DIR SHOW_DIR [--size WxH] [--frames N] [--write DOC]
+  web_bench.py SITE BENCH_DIR SHOW_DIR [--size WxH] [--frames N] [--rounds N]
+               [--write DOC]
 
 SITE is the built page (build-web/), BENCH_DIR the folder holding
 ostrel-bench and ostrel-bench-gles, SHOW_DIR the show's images. With
@@ -16,15 +17,24 @@ In the page each scene is reached on the still mode's 60-fps virtual clock
 (its middle), then FRAMES frames are drawn two ways, each ended by a
 one-pixel read-back that waits for the GPU process: back to back in one
 script call ("still"), and one per animation frame, so the browser
-composites every one as it does when the show plays ("live"). The CPU time
-of every Chromium process over those frames, divided by their number, is the
-figure; it is split between the page's renderer (our WebAssembly and
-JavaScript, and WebGL's command encoding), the GPU process (ANGLE and
-llvmpipe) and the rest (the browser process, the compositor's other parts).
+composites every one as it does when the show plays ("live"). The browser
+shows the page as the show plays it, full screen: a screen and window of
+the picture's size with none of the browser's own tab strip and toolbar
+(--kiosk), which headless Chromium otherwise draws beside the page and
+composites again with every frame. The CPU time of every Chromium process
+over those frames, divided by their number, is the figure; it is split
+between the page's renderer (our WebAssembly and JavaScript, and WebGL's
+command encoding), the GPU process (ANGLE and llvmpipe) and the rest (the
+browser process, the compositor's other parts).
+
+The machine is shared: ROUNDS rounds are run, each the two native benches
+and a pass of the page one after the other, and every figure is the median
+of the rounds.
 """
 import argparse
 import os
 import platform
+import statistics
 import subprocess
 import sys
 
@@ -101,6 +111,31 @@ def web_cpu(browser, site, size, scenes, frames):
     return results
 
 
+def full_screen_flags(size):
+    """Chromium as the show plays: the page alone on a screen of its size."""
+    return ["--kiosk", "--screen-info={%dx%d}" % size]
+
+
+def median_by_kind(samples):
+    return {k: statistics.median(s[k] for s in samples) for k in samples[0]}
+
+
+def rounds_of(scenes, size, frames, rounds, site, bench_dir, show_dir):
+    """Median over the rounds of (web, mesa, layer), as the functions above give them."""
+    webs, mesas, layers = [], [], []
+    with Browser(backend="llvmpipe", width=size[0], height=size[1],
+                 extra_flags=full_screen_flags(size)) as browser:
+        for _ in range(rounds):
+            mesas.append(native_cpu(os.path.join(bench_dir, "ostrel-bench"), show_dir, size, frames))
+            layers.append(native_cpu(os.path.join(bench_dir, "ostrel-bench-gles"), show_dir, size, frames))
+            webs.append(web_cpu(browser, site, size, scenes, frames))
+    web = {name: (median_by_kind([w[name][0] for w in webs]), median_by_kind([w[name][1] for w in webs]))
+           for name, _ in scenes}
+    mesa = {name: statistics.median(m[name] for m in mesas) for name, _ in scenes}
+    layer = {name: statistics.median(g[name] for g in layers) for name, _ in scenes}
+    return web, mesa, layer
+
+
 def table(scenes, web, mesa, layer):
     rows = ["| scene | Mesa (native) | layer (native) | layer / Mesa | page, still | page, live "
             "| of which renderer / GPU / other | live / Mesa |",
@@ -122,6 +157,7 @@ def main():
     parser.add_argument("show_dir")
     parser.add_argument("--size", default="640x480")
     parser.add_argument("--frames", type=int, default=30)
+    parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--write", metavar="DOC")
     args = parser.parse_args()
     size = tuple(int(v) for v in args.size.split("x"))
@@ -132,11 +168,9 @@ def main():
         with Browser(backend="llvmpipe") as browser:
             scenes = scene_middles(browser, site)
             version = browser.version()
-            web = web_cpu(browser, site, size, scenes, args.frames)
+        web, mesa, layer = rounds_of(scenes, size, args.frames, args.rounds, site, args.bench_dir, show_dir)
     finally:
         site.close()
-    mesa = native_cpu(os.path.join(args.bench_dir, "ostrel-bench"), show_dir, size, args.frames)
-    layer = native_cpu(os.path.join(args.bench_dir, "ostrel-bench-gles"), show_dir, size, args.frames)
     load = (load_before + os.getloadavg()[1]) / 2
     text = table(scenes, web, mesa, layer)
     print(text)
@@ -149,13 +183,15 @@ def main():
             "each scene, measured in one run of `bench/web_bench.py` on %s with %d cores, all on Mesa's "
             "llvmpipe: the native show through Mesa's fixed-function GL (`ostrel-bench`) and through the "
             "GL layer on OpenGL ES 3 (`ostrel-bench-gles`), median of %d frames from the idle call to "
-            "`glFinish`; the page in headless %s (`--use-angle=gl-egl`), %d frames per scene each ended "
-            "by a one-pixel read-back, drawn back to back (still) and one per animation frame, "
-            "composited as when the show plays (live), the CPU of all Chromium's processes over them "
-            "divided by their number. The machine's 5-minute load average during the run was about "
-            "%.0f: CPU time is steadier than wall time under load, but not exact." % (
+            "`glFinish`; the page in headless %s (`--use-angle=gl-egl`), full screen on a screen of the "
+            "picture's size (`--kiosk`), %d frames per scene each ended by a one-pixel read-back, drawn "
+            "back to back (still) and one per animation frame, composited as when the show plays (live), "
+            "the CPU of all Chromium's processes over them divided by their number. Each figure is the "
+            "median of %d rounds, each round the two native benches and the page one after the other. "
+            "The machine's 5-minute load average during the run was about %.0f: CPU time is steadier "
+            "than wall time under load, but not exact." % (
                 size[0], size[1], platform.machine(), os.cpu_count(), args.frames, version, args.frames,
-                load),
+                args.rounds, load),
             "",
             text,
             SECTION_END,

@@ -40,6 +40,10 @@ bool virtual_clock = false;
 std::uint32_t virtual_ticks = 0;
 
 bool frame_shown = true;   // false for the still mode's frames drawn only for their state
+// The canvas has no alpha: it reads and shows as opaque (in Chromium and
+// Firefox, whatever alpha present() copies onto it), so present() need not
+// make it so.
+constexpr bool canvas_alpha = false;
 int window_id = 0;   // 0 until the canvas has its context and the layer
 int canvas_width = 0;
 int canvas_height = 0;
@@ -72,7 +76,7 @@ int glutCreateWindow(const char*)
     // canvas needs none of them, so the browser clears no depth or stencil
     // after each frame and composites the canvas as opaque, with no blending.
     const bool still = web_page_still_mode() != 0;
-    const int context = web_page_create_context(0, 0, 0, still);
+    const int context = web_page_create_context(canvas_alpha ? 1 : 0, 0, 0, still);
     if (context == 0) {
         return 0;
     }
@@ -112,7 +116,7 @@ void glutAttachMenu(int button) { web_page_attach_menu(button); }
 void glutSwapBuffers()
 {
     if (frame_shown) {
-        fixed_gl::present();
+        fixed_gl::present(canvas_alpha);
     } else {
         fixed_gl::finish_batch();
     }

@@ -36,10 +36,13 @@ void finish_batch();
 bool draw_upside_down(int width, int height);
 
 // Ends a frame a browser shows: draws the batch, copies the frame the right
-// way up onto framebuffer 0 when drawing upside down, and sets framebuffer
-// 0's alpha to 1 everywhere, leaving every state the show can see as it
-// was. A browser composites a canvas with the page through its alpha, which
-// the show uses only for blending.
-void present();
+// way up onto framebuffer 0 when drawing upside down, and, when framebuffer
+// 0 has alpha of its own (target_has_alpha), sets it to 1 everywhere,
+// leaving every state the show can see as it was. A browser composites a
+// canvas with the page through its alpha, which the show uses only for
+// blending; a canvas made without alpha reads and shows as opaque whatever
+// alpha is copied onto it, so for one the clear, a pass over every pixel,
+// is left out.
+void present(bool target_has_alpha = true);
 
 }  // namespace fixed_gl

@@ -635,7 +635,7 @@ bool draw_upside_down(int width, int height)
     return true;
 }
 
-void present()
+void present(bool target_has_alpha)
 {
     if (!state.started) {
         return;
@@ -655,11 +655,15 @@ void present()
         gl.BlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, es_nearest);
         gl.BindFramebuffer(es_framebuffer, 0);
     }
-    gl.ColorMask(0, 0, 0, 1);
-    gl.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    gl.Clear(GL_COLOR_BUFFER_BIT);
-    gl.ColorMask(1, 1, 1, 1);
-    gl.ClearColor(state.clear_color[0], state.clear_color[1], state.clear_color[2], state.clear_color[3]);
+    // A target with no alpha of its own reads as opaque whatever the copy
+    // brought: clearing it again would cost a pass over every pixel.
+    if (target_has_alpha) {
+        gl.ColorMask(0, 0, 0, 1);
+        gl.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        gl.Clear(GL_COLOR_BUFFER_BIT);
+        gl.ColorMask(1, 1, 1, 1);
+        gl.ClearColor(state.clear_color[0], state.clear_color[1], state.clear_color[2], state.clear_color[3]);
+    }
     if (surface.upside_down) {
         gl.BindFramebuffer(es_framebuffer, surface.framebuffer);
     }

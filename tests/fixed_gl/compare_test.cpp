@@ -111,6 +111,12 @@ std::vector<std::uint8_t> draw_layer(int index, Surface surface)
             presented[i] = pixels[i];
         }
         EXPECT_TRUE(presented == pixels) << "the presented frame is not the frame read back through the layer";
+        // For a target without alpha (a browser's opaque canvas) the copy
+        // is all: the frame arrives as drawn, alpha too.
+        fixed_gl::present(false);
+        gl.BindFramebuffer(gl_read_framebuffer, 0);
+        gl.ReadPixels(0, 0, width, height, gl_rgba, gl_unsigned_byte, presented.data());
+        EXPECT_TRUE(presented == pixels) << "present(false) did not copy the frame as drawn";
     }
     fixed_gl::stop();
     return pixels;

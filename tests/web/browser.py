@@ -167,14 +167,15 @@ class _Page:
 
 class Browser(_Page):
     """One headless Chromium with one page, and what that page logged;
-    `backend` is "llvmpipe" or "swiftshader"."""
+    `backend` is "llvmpipe" or "swiftshader", `extra_flags` more of
+    Chromium's switches (the benchmark's full screen)."""
 
-    def __init__(self, width=800, height=600, backend="llvmpipe"):
+    def __init__(self, width=800, height=600, backend="llvmpipe", extra_flags=()):
         self.backend = backend
         self.profile = tempfile.mkdtemp(prefix="ostrel-chromium-")
         port = free_port()
         self.process = subprocess.Popen(
-            ["chromium"] + CHROMIUM_FLAGS + CHROMIUM_BACKEND_FLAGS[backend] + [
+            ["chromium"] + CHROMIUM_FLAGS + CHROMIUM_BACKEND_FLAGS[backend] + list(extra_flags) + [
                 "--remote-debugging-port=%d" % port, "--user-data-dir=" + self.profile,
                 "--window-size=%d,%d" % (width, height), "about:blank"],
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
