@@ -99,7 +99,9 @@ def web_cpu(browser, site, size, scenes, frames):
         raise RuntimeError("the page did not start")
     results = {}
     for name, middle in scenes:
-        browser.evaluate("ostrel.stillTo(%d)" % middle, await_promise=True)
+        # A frame of the page's 60-fps clock: a moment between two frames
+        # would be the last still the page draws.
+        browser.evaluate("ostrel.stillTo(%d)" % (-(-middle * 60 // 1000) * 1000 // 60), await_promise=True)
         browser.evaluate("ostrel.timeFrames(2)")   # untimed
         before = cpu_by_kind(browser)
         browser.evaluate("ostrel.timeFrames(%d)" % frames)

@@ -466,8 +466,22 @@ var ostrel = (function () {
   function frameTime(k) { return Module._web_frame_time(k, fps); }
 
   // Draws every frame of the virtual clock before `ms` into a one-pixel
-  // viewport, then the frame at `ms` in full. Times only go forward.
+  // viewport, then the frame at `ms` in full. Times only go forward. A
+  // moment between two frames is one frame more, whose idle call moves the
+  // tunnels and the puzzle on by a step: every later still would come out a
+  // step ahead of the same still asked alone, so none is drawn after it.
+  var lastStillMs = -1;
+  var offGridStillMs = -1;
   function stillTo(ms) {
+    if (offGridStillMs >= 0) {
+      return Promise.reject(new Error('no still after ' + offGridStillMs + ' ms, a moment between two frames: ' +
+                                      'it moved the show on by a step (load the page again for a later still)'));
+    }
+    if (ms < lastStillMs) {
+      return Promise.reject(new Error('no still at ' + ms + ' ms after one at ' + lastStillMs +
+                                      ' ms: the show only goes forward'));
+    }
+    lastStillMs = ms;
     return new Promise(function (resolve) {
       function work() {
         var until = performance.now() + frameBudgetMs;
@@ -479,6 +493,7 @@ var ostrel = (function () {
         }
         var drawn = callShow(function () { Module._web_still_frame(ms, 1); });
         if (frameTime(nextStillFrame) === ms) nextStillFrame++;
+        else offGridStillMs = ms;
         resolve(drawn);
       }
       work();

@@ -97,10 +97,9 @@ def rgb_rmse(a, b):
 
 def grid_time(ms):
     """The time of the first frame at or after ms on the still mode's 60-fps
-    clock. The page draws its stills one after another on one clock, so a
-    moment between two frames would be one more frame whose idle call moves
-    the tunnels and the puzzle on for every later still; the capture draws
-    each still as if asked alone. On the grid the two agree."""
+    clock. The page draws its stills one after another on one clock; a
+    moment between two frames is one more frame, whose idle call moves the
+    tunnels and the puzzle on, so the page draws no still after it."""
     frame = -(-ms * STILL_FPS // 1000)
     return frame * 1000 // STILL_FPS
 

@@ -187,6 +187,34 @@ def still_parameters(browser, site):
         check(not errors(browser), "?%s: no console error %s" % (query, errors(browser)))
 
 
+# (the next still asked in the same page, what its refusal says, or None
+# where it is drawn); the page first draws its still at 1000 ms, a frame of
+# the 60-fps clock
+STILLS_IN_ONE_PAGE = [
+    (500, "the show only goes forward"),
+    (1040, None),   # between the frames at 1033 and 1050 ms
+    (2000, "a moment between two frames"),
+]
+
+
+def stills_in_one_page(browser, site):
+    """The same moment gives the same picture whatever else the page drew
+    first: after a moment between two frames, whose extra frame moved the
+    tunnels and the puzzle on, and before the last still, it draws none."""
+    browser.open(site.url + "index.html?still=1000&size=4x3")
+    browser.wait_for("document.title !== 'ostrel'", 600)
+    check(browser.evaluate("document.title") == "done", "?still=1000 draws its still")
+    for ms, says in STILLS_IN_ONE_PAGE:
+        try:
+            drawn, said = browser.evaluate("ostrel.stillTo(%d)" % ms, await_promise=True), None
+        except RuntimeError as e:   # the page's words, without the stack
+            drawn, said = False, str(e).split("Error: ", 1)[-1].split("'", 1)[0]
+        if says is None:
+            check(drawn, "a still at %d ms after one at 1000 ms is drawn (%s)" % (ms, said))
+        else:
+            check(said is not None and says in said, "a still at %d ms is refused: %s" % (ms, said))
+
+
 def huge_still(site):
     """Far more than any browser draws: the largest it gives, and a note. In
     a browser of its own, which is closed after: a page that follows one
@@ -329,6 +357,7 @@ def main():
         slow_link(browser, folder)
         from_the_disk(browser, folder)
         still_parameters(browser, site)
+        stills_in_one_page(browser, site)
         huge_still(site)
         lost_files(browser, folder)
         copied_as_told(browser, folder, help_names_the_site(folder))
