@@ -28,6 +28,7 @@ import tempfile
 import threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from checks import check, finish, print_lock  # noqa: E402
 from browser import BACKENDS, Browser, Site, open_backend, scene_windows  # noqa: E402
 
 WIDTH, HEIGHT = 640, 480
@@ -67,18 +68,6 @@ RMSE_BOUND = {
 FIRST_STILL_LIMIT = 900   # compiling the WebAssembly and drawing the first still, in software
 READY_LIMIT = 120         # the page loaded and its files fetched: seconds here
 PAGE_LIMIT = 60           # a click, a key or the menu handled: under a second here
-
-failures = []
-print_lock = threading.Lock()
-
-
-def check(ok, what):
-    with print_lock:
-        print(("ok    " if ok else "FAIL  ") + what, flush=True)
-        if not ok:
-            failures.append(what)
-    return ok
-
 
 def rgba_of_png(data):
     """The RGBA bytes of a PNG, decoded by ffmpeg."""
@@ -269,10 +258,7 @@ def main():
             missing_files(browser, args.site)
     finally:
         site.close()
-    if failures:
-        print("%d check(s) failed" % len(failures))
-        sys.exit(1)
-    print("every check passed")
+    finish()
 
 
 if __name__ == "__main__":

@@ -34,6 +34,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from checks import check, finish  # noqa: E402
 from browser import Browser, Site  # noqa: E402
 
 PROJECT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -41,16 +42,6 @@ FRAME_MS = 1000 / 60           # the music must stay within one frame of the clo
 LATER_SHOW_MS = 30000          # the second measure of the music against the clock
 STILL_SOUND_MS = 2000          # how far the show goes on with the sound standing still
 SLOW_LINK_BYTES_PER_S = 48 * 1024   # each connection of the slow server
-
-failures = []
-
-
-def check(ok, what):
-    print(("ok    " if ok else "FAIL  ") + what, flush=True)
-    if not ok:
-        failures.append(what)
-    return ok
-
 
 def errors(browser):
     return [text for level, text in browser.console() if level == "error"]
@@ -366,10 +357,7 @@ def main():
         site.close()
     busy_port(folder)
     set_up_waits_for_apt()
-    if failures:
-        print("%d check(s) failed" % len(failures))
-        sys.exit(1)
-    print("every check passed")
+    finish()
 
 
 if __name__ == "__main__":
